@@ -1,0 +1,32 @@
+#pragma once
+
+// The pictures of the resource bundle and of the demo installation's seals,
+// drawn in code. Strip tiles are drawn on the key colour (magenta) that the
+// client's image lists make transparent, with hard edges so no fringe of the
+// key colour remains.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+namespace Pictures {
+
+// Image-list strips, one row of tiles each.
+QImage userLevelStrip();  // 16 x 16: faces 0-38, no-speech 39, user 40, camera 41, mics 42-46
+QImage userOrderStrip();  // 16 x 16: rank icons 47-174, four animation frames per rank
+QImage userHeadStrip();   // 40 x 40: faces 0-38
+QImage microTypeStrip();  // 16 x 16: microphone kinds 0-5
+QImage hallNavigationStrip(); // 42 x 41: hall areas
+
+QList<QImage> loginBarFrames();
+QList<QImage> downloadFrames();
+QList<QImage> videoBackFrames();
+QList<QImage> videoWaitFrames();
+QList<QImage> iconLegendFrames();
+QImage loginHint();
+
+// A seal as the seal list shows it (65 x 32) and as the user list draws it (45 x 22).
+QImage sealBitmap(const QString& name, int sealId);
+QImage sealPng(const QString& name, int sealId);
+
+} // namespace Pictures

@@ -1,0 +1,20 @@
+# Sourced by the project's scripts: what Qt needs on this machine.
+
+# Qt wants a private runtime directory.
+if [[ -z ${XDG_RUNTIME_DIR:-} || ! -d ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR=/tmp/tivano-runtime-$(id -u)
+fi
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
+
+# The browser engine refuses to start its sandbox as root.
+if [[ $(id -u) -eq 0 ]]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+# Configures (when needed) and builds into build/.
+tivano_build() {
+  local werror=${1:-OFF}
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_WERROR="$werror" >/dev/null
+  cmake --build build
+}

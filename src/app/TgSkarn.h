@@ -1,0 +1,53 @@
+#pragma once
+
+// The resource data module: created first at start-up, it holds the shared
+// image lists, the skins, the resource bundle, the filter word list and the
+// seal catalogue for the whole run. Catalogue managers of the chat and gift
+// parts join it as those parts are built.
+
+#include "ImageList.h"
+#include "SealCatalogue.h"
+#include "TResDLL.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TivanoApplication;
+
+class TgSkarn
+{
+public:
+    explicit TgSkarn(TivanoApplication* application = nullptr);
+    ~TgSkarn();
+    TgSkarn(const TgSkarn&) = delete;
+    TgSkarn& operator=(const TgSkarn&) = delete;
+
+    // The one data module of the process; nullptr before it exists.
+    static TgSkarn* instance();
+
+    TResDLL& resources() { return *m_resources; }
+
+    ImageList imgLstUserOrder{16, 16};
+    ImageList FaceList{40, 40, QColor(0xFF, 0xFF, 0xE1)}; // colour value 14811135
+    ImageList imgLstMicro{16, 16};
+    ImageList imgLstNavigation{42, 41};
+    ImageList imgSeal{65, 32};
+    ImageList PngSeal{45, 22};
+    QPixmap pngUserList; // the badge drawn beside the names of the user list
+
+    QString skinData1; // style sheets of "SkinRes/Default/skin1.skn" and "skin2.skn"
+    QString skinData2;
+
+    QStringList filterWords; // lines of "Filter.txt"
+    SealCatalogue sealList;  // filled by the first room window
+
+private:
+    std::unique_ptr<TResDLL> m_resources;
+};
+
+// The lines of a filter word file (GBK, one word or phrase per line, blank
+// lines skipped); empty when the file cannot be read.
+QStringList LoadFilterWords(const QString& path, bool* ok = nullptr);

@@ -1,0 +1,40 @@
+// The main of every test program: an offscreen QApplication, a private
+// runtime directory, settings in Qt's test locations and a temporary
+// application directory.
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The application object of a test program; a test program that needs the
+// client's own defines this function itself.
+__attribute__((weak)) std::unique_ptr<QApplication> makeTestApplication(int& argc, char** argv)
+{
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir runtime(QDir::tempPath() + "/tivano-test-runtime-XXXXXX");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    }
+    QTemporaryDir appDir(QDir::tempPath() + "/tivano-test-app-XXXXXX");
+    qputenv("TIVANO_APP_DIR", QFile::encodeName(appDir.path() + '/'));
+    QStandardPaths::setTestModeEnabled(true);
+
+    const std::unique_ptr<QApplication> application = makeTestApplication(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,51 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestSupport {
+
+QString appDir()
+{
+    QString dir = qEnvironmentVariable("TIVANO_APP_DIR");
+    return dir.endsWith('/') ? dir : dir + '/';
+}
+
+QString distDir() { return qEnvironmentVariable("TIVANO_DIST_DIR"); }
+
+bool installDist()
+{
+    const QString source = distDir();
+    if (source.isEmpty() || !QFileInfo::exists(source + "/client"))
+        return false;
+    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = appDir() + QDir(source).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(file, target))
+            return false;
+        QFile::setPermissions(target, QFileInfo(file).permissions() | QFile::WriteOwner);
+    }
+    return true;
+}
+
+void writeFile(const QString& relative, const QByteArray& bytes)
+{
+    const QString path = appDir() + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+QByteArray readFile(const QString& relative)
+{
+    QFile file(appDir() + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace TestSupport
