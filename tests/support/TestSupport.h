@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace TestSupport {
 
 // The temporary application directory of this test program (trailing '/').
@@ -21,5 +23,9 @@ QString distDir();
 // Writes bytes to a file under the application directory, creating folders.
 void writeFile(const QString& relative, const QByteArray& bytes);
 QByteArray readFile(const QString& relative);
+
+// Runs the event loop until the condition holds or timeoutMs passes; returns
+// whether it holds.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 } // namespace TestSupport
