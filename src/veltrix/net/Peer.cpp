@@ -101,9 +101,13 @@ struct Peer::Impl
                 enet_packet_destroy(command.packet);
             return false;
         }
+        // The network thread drains the whole queue: wake it only for the first command.
+        const bool wasEmpty = commands.empty();
         commands.push_back(command);
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
+        if (wasEmpty) {
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
+        }
         return true;
     }
 
@@ -120,11 +124,15 @@ struct Peer::Impl
             packet->data.assign(data, data + length);
         else
             packet->data.assign(1, id);
+        bool wasEmpty;
         {
             std::lock_guard lock(incomingMutex);
+            wasEmpty = incoming.empty();
             incoming.push_back(std::move(packet));
         }
-        incomingReady.notify_all();
+        // A waiter sleeps only on an empty queue.
+        if (wasEmpty)
+            incomingReady.notify_all();
     }
 
     void discardPending(Connection& connection)
