@@ -7,6 +7,24 @@ function(tivano_add_test name)
   target_link_libraries(${name} PRIVATE tivano_test_main ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVANO_DIST_DIR=${TIVANO_DIST_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVANO_DIST_DIR=${TIVANO_DIST_DIR};TIVANO_SERVER=$<TARGET_FILE:tivano-server>"
     TIMEOUT 600)
+endfunction()
+
+# tivano_add_fuzz(<name> SOURCES <files...> LIBS <targets...> CORPUS <folder>)
+# A fuzz target (LLVMFuzzerTestOneInput). With TIVANO_FUZZ (a clang build,
+# see scripts/fuzz.sh) it becomes a libFuzzer program; otherwise a plain
+# program that replays the seed corpus, registered with ctest.
+option(TIVANO_FUZZ "Build fuzz targets with libFuzzer (clang)" OFF)
+function(tivano_add_fuzz name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(TIVANO_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
+    add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()

@@ -1,0 +1,419 @@
+#include "Database.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace {
+
+// One prepared statement, finalised on scope exit. Binds are by position.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool valid() const { return m_stmt != nullptr; }
+    Statement& bind(int index, int64_t value)
+    {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    Statement& bind(int index, const QString& value)
+    {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bind(int index, const QByteArray& value)
+    {
+        sqlite3_bind_blob(m_stmt, index, value.constData(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& bindNullable(int index, const QString& value)
+    {
+        if (value.isEmpty())
+            sqlite3_bind_null(m_stmt, index);
+        else
+            bind(index, value);
+        return *this;
+    }
+    // SQLITE_ROW, SQLITE_DONE or an error.
+    int step() { return m_stmt ? sqlite3_step(m_stmt) : SQLITE_ERROR; }
+    bool run() { return step() == SQLITE_DONE; }
+
+    int64_t integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const
+    {
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return chars ? QString::fromUtf8(chars, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    QByteArray blob(int column) const
+    {
+        const void* data = sqlite3_column_blob(m_stmt, column);
+        return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column))
+                    : QByteArray();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A transaction that rolls back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(sqlite3* db) : m_db(db), m_open(exec(db, "BEGIN IMMEDIATE")) {}
+    ~Transaction()
+    {
+        if (m_open)
+            exec(m_db, "ROLLBACK");
+    }
+    bool open() const { return m_open; }
+    bool commit()
+    {
+        m_open = false;
+        return exec(m_db, "COMMIT");
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_open;
+};
+
+const char* const AccountColumns =
+    "number, name, nickname, face, user_type, level, week_star, gold, bank, score, verifier, "
+    "guest, promotion";
+
+Account readAccount(const Statement& row)
+{
+    Account a;
+    a.number = static_cast<int32_t>(row.integer(0));
+    a.name = row.text(1);
+    a.nickName = row.text(2);
+    a.faceIndex = static_cast<int16_t>(row.integer(3));
+    a.userType = static_cast<uint8_t>(row.integer(4));
+    a.userLevel = static_cast<int16_t>(row.integer(5));
+    a.weekStar = static_cast<int16_t>(row.integer(6));
+    a.gold = static_cast<int32_t>(row.integer(7));
+    a.bank = static_cast<int32_t>(row.integer(8));
+    a.score = static_cast<int32_t>(row.integer(9));
+    a.verifier = row.text(10);
+    a.guest = row.integer(11) != 0;
+    a.promotion = static_cast<int32_t>(row.integer(12));
+    return a;
+}
+
+// Schema versions, applied in order; user_version records how far a file got.
+const char* const Migrations[] = {
+    R"sql(
+    CREATE TABLE accounts (
+        number     INTEGER PRIMARY KEY,
+        name       TEXT UNIQUE COLLATE NOCASE,
+        nickname   TEXT NOT NULL,
+        face       INTEGER NOT NULL DEFAULT 0,
+        user_type  INTEGER NOT NULL DEFAULT 1,
+        level      INTEGER NOT NULL DEFAULT 100,
+        week_star  INTEGER NOT NULL DEFAULT 0,
+        gold       INTEGER NOT NULL DEFAULT 0 CHECK (gold >= 0 AND gold <= 2147483647),
+        bank       INTEGER NOT NULL DEFAULT 0 CHECK (bank >= 0 AND bank <= 2147483647),
+        score      INTEGER NOT NULL DEFAULT 0,
+        verifier   TEXT NOT NULL,
+        guest      INTEGER NOT NULL DEFAULT 0,
+        promotion  INTEGER NOT NULL DEFAULT 0,
+        created    TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP
+    );
+    CREATE TABLE areas (
+        id         INTEGER PRIMARY KEY,
+        name       TEXT NOT NULL,
+        kind       INTEGER NOT NULL DEFAULT 0,
+        image      INTEGER NOT NULL DEFAULT 1,
+        position   INTEGER NOT NULL DEFAULT 0
+    );
+    CREATE TABLE rooms (
+        number             INTEGER PRIMARY KEY,
+        name               TEXT NOT NULL,
+        area               INTEGER NOT NULL REFERENCES areas(id),
+        port               INTEGER NOT NULL DEFAULT 0,
+        has_password       INTEGER NOT NULL DEFAULT 0,
+        password           TEXT NOT NULL DEFAULT '',
+        master_id          INTEGER NOT NULL DEFAULT 0,
+        vice_owner1        INTEGER NOT NULL DEFAULT 0,
+        vice_owner2        INTEGER NOT NULL DEFAULT 0,
+        vice_owner3        INTEGER NOT NULL DEFAULT 0,
+        vice_owner4        INTEGER NOT NULL DEFAULT 0,
+        gift_speed         INTEGER NOT NULL DEFAULT 100,
+        allow_dice         INTEGER NOT NULL DEFAULT 1,
+        free_public_mic    INTEGER NOT NULL DEFAULT 1,
+        free_private_mic   INTEGER NOT NULL DEFAULT 1,
+        room_closed        INTEGER NOT NULL DEFAULT 0,
+        allow_colour_words INTEGER NOT NULL DEFAULT 1,
+        allow_public_chat  INTEGER NOT NULL DEFAULT 1,
+        allow_private_chat INTEGER NOT NULL DEFAULT 1,
+        allow_temp_notice  INTEGER NOT NULL DEFAULT 1,
+        show_enter_leave   INTEGER NOT NULL DEFAULT 1,
+        reserved_settings  BLOB,
+        welcome            TEXT NOT NULL DEFAULT '',
+        notice1            TEXT NOT NULL DEFAULT '',
+        notice2            TEXT NOT NULL DEFAULT '',
+        notice3            TEXT NOT NULL DEFAULT ''
+    );
+    )sql",
+};
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool Database::open(const QString& path, QString* error)
+{
+    std::lock_guard lock(m_mutex);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    exec(m_db, "PRAGMA journal_mode=WAL");
+    exec(m_db, "PRAGMA foreign_keys=ON");
+    return migrate(error);
+}
+
+bool Database::migrate(QString* error)
+{
+    Statement version(m_db, "PRAGMA user_version");
+    const int current = version.step() == SQLITE_ROW ? static_cast<int>(version.integer(0)) : 0;
+    const int target = static_cast<int>(std::size(Migrations));
+    for (int next = current; next < target; ++next) {
+        Transaction transaction(m_db);
+        if (!transaction.open() || !exec(m_db, Migrations[next]) ||
+            !exec(m_db, QStringLiteral("PRAGMA user_version=%1").arg(next + 1).toUtf8().constData()) ||
+            !transaction.commit()) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::hasAccounts()
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT EXISTS (SELECT 1 FROM accounts)");
+    return query.step() == SQLITE_ROW && query.integer(0) != 0;
+}
+
+std::optional<Account> Database::account(int32_t number)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE number = ?")
+                              .arg(QLatin1String(AccountColumns))
+                              .toUtf8()
+                              .constData());
+    query.bind(1, number);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return readAccount(query);
+}
+
+std::optional<Account> Database::accountByName(const QString& name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE name = ?")
+                              .arg(QLatin1String(AccountColumns))
+                              .toUtf8()
+                              .constData());
+    query.bind(1, name);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return readAccount(query);
+}
+
+std::optional<Account> Database::createAccount(const Account& account)
+{
+    std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    if (!transaction.open())
+        return std::nullopt;
+    Account stored = account;
+    if (stored.number == 0) {
+        Statement next(m_db, "SELECT COALESCE(MAX(number), 10000) + 1 FROM accounts");
+        if (next.step() != SQLITE_ROW)
+            return std::nullopt;
+        stored.number = static_cast<int32_t>(next.integer(0));
+    }
+    if (stored.nickName.contains(QLatin1String("%1"))) // a nickname made from the new number
+        stored.nickName = stored.nickName.arg(stored.number);
+    Statement insert(m_db, "INSERT INTO accounts (number, name, nickname, face, user_type, level, "
+                           "week_star, gold, bank, score, verifier, guest, promotion) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, stored.number)
+        .bindNullable(2, stored.name)
+        .bind(3, stored.nickName)
+        .bind(4, stored.faceIndex)
+        .bind(5, stored.userType)
+        .bind(6, stored.userLevel)
+        .bind(7, stored.weekStar)
+        .bind(8, stored.gold)
+        .bind(9, stored.bank)
+        .bind(10, stored.score)
+        .bind(11, stored.verifier)
+        .bind(12, stored.guest ? 1 : 0)
+        .bind(13, stored.promotion);
+    if (!insert.run() || !transaction.commit())
+        return std::nullopt;
+    return stored;
+}
+
+BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amount)
+{
+    std::lock_guard lock(m_mutex);
+    BankOutcome outcome;
+    Transaction transaction(m_db);
+    if (!transaction.open()) {
+        outcome.error = QStringLiteral("银行系统繁忙，请稍后再试！");
+        return outcome;
+    }
+    Statement balances(m_db, "SELECT gold, bank FROM accounts WHERE number = ?");
+    balances.bind(1, number);
+    if (balances.step() != SQLITE_ROW) {
+        outcome.error = QStringLiteral("帐号不存在！");
+        return outcome;
+    }
+    const int64_t gold = balances.integer(0);
+    const int64_t inBank = balances.integer(1);
+    outcome.gold = static_cast<int32_t>(gold);
+    outcome.bank = static_cast<int32_t>(inBank);
+    if (operation == BankOperation::Query)
+        return outcome;
+
+    constexpr int64_t Most = std::numeric_limits<int32_t>::max();
+    const bool deposit = operation == BankOperation::Deposit;
+    if (amount <= 0)
+        outcome.error = QStringLiteral("操作的金币数量必须大于0！");
+    else if (deposit && amount > gold)
+        outcome.error = QStringLiteral("您携带的金币不足！");
+    else if (!deposit && amount > inBank)
+        outcome.error = QStringLiteral("您银行中的金币不足！");
+    else if ((deposit ? inBank : gold) + amount > Most)
+        outcome.error = QStringLiteral("金币数量超出上限，操作失败！");
+    if (!outcome.error.isEmpty())
+        return outcome;
+
+    const int64_t delta = deposit ? amount : -static_cast<int64_t>(amount);
+    Statement update(m_db, "UPDATE accounts SET gold = gold - ?, bank = bank + ? WHERE number = ?");
+    update.bind(1, delta).bind(2, delta).bind(3, number);
+    if (!update.run() || !transaction.commit()) {
+        outcome.error = QStringLiteral("银行系统繁忙，请稍后再试！");
+        return outcome;
+    }
+    outcome.gold = static_cast<int32_t>(gold - delta);
+    outcome.bank = static_cast<int32_t>(inBank + delta);
+    return outcome;
+}
+
+QList<Area> Database::areas()
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT id, name, kind, image FROM areas ORDER BY position, id");
+    QList<Area> result;
+    while (query.step() == SQLITE_ROW) {
+        result.append({static_cast<int32_t>(query.integer(0)), query.text(1),
+                       static_cast<int32_t>(query.integer(2)), static_cast<int32_t>(query.integer(3))});
+    }
+    return result;
+}
+
+bool Database::createArea(const Area& area, int position)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db, "INSERT INTO areas (id, name, kind, image, position) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, area.id).bind(2, area.name).bind(3, area.kind).bind(4, area.image).bind(5, position);
+    return insert.run();
+}
+
+QList<Room> Database::rooms()
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db,
+                    "SELECT number, name, area, port, has_password, password, master_id, "
+                    "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
+                    "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
+                    "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
+                    "reserved_settings, welcome, notice1, notice2, notice3 FROM rooms ORDER BY number");
+    QList<Room> result;
+    while (query.step() == SQLITE_ROW) {
+        Room r;
+        r.number = static_cast<int32_t>(query.integer(0));
+        r.name = query.text(1);
+        r.area = static_cast<int32_t>(query.integer(2));
+        r.port = static_cast<uint16_t>(query.integer(3));
+        r.hasPassword = query.integer(4) != 0;
+        r.password = query.text(5);
+        r.masterId = static_cast<int32_t>(query.integer(6));
+        for (int i = 0; i < 4; ++i)
+            r.viceOwners[i] = static_cast<int32_t>(query.integer(7 + i));
+        r.giftSpeed = static_cast<int32_t>(query.integer(11));
+        r.allowDice = query.integer(12) != 0;
+        r.freePublicMic = query.integer(13) != 0;
+        r.freePrivateMic = query.integer(14) != 0;
+        r.roomClosed = query.integer(15) != 0;
+        r.allowColourWords = query.integer(16) != 0;
+        r.allowPublicChat = query.integer(17) != 0;
+        r.allowPrivateChat = query.integer(18) != 0;
+        r.allowTempNotice = query.integer(19) != 0;
+        r.showEnterLeave = query.integer(20) != 0;
+        r.reservedSettings = query.blob(21);
+        r.welcome = query.text(22);
+        for (int i = 0; i < 3; ++i)
+            r.notices[i] = query.text(23 + i);
+        result.append(r);
+    }
+    return result;
+}
+
+bool Database::createRoom(const Room& r)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db,
+                     "INSERT INTO rooms (number, name, area, port, has_password, password, master_id, "
+                     "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
+                     "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
+                     "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
+                     "reserved_settings, welcome, notice1, notice2, notice3) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, r.number).bind(2, r.name).bind(3, r.area).bind(4, r.port);
+    insert.bind(5, r.hasPassword ? 1 : 0).bind(6, r.password).bind(7, r.masterId);
+    for (int i = 0; i < 4; ++i)
+        insert.bind(8 + i, r.viceOwners[i]);
+    insert.bind(12, r.giftSpeed).bind(13, r.allowDice).bind(14, r.freePublicMic);
+    insert.bind(15, r.freePrivateMic).bind(16, r.roomClosed).bind(17, r.allowColourWords);
+    insert.bind(18, r.allowPublicChat).bind(19, r.allowPrivateChat).bind(20, r.allowTempNotice);
+    insert.bind(21, r.showEnterLeave).bind(22, r.reservedSettings).bind(23, r.welcome);
+    for (int i = 0; i < 3; ++i)
+        insert.bind(24 + i, r.notices[i]);
+    return insert.run();
+}

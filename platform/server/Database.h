@@ -1,0 +1,113 @@
+#pragma once
+
+// The platform's store: accounts with their balances and password verifiers,
+// hall areas and rooms, in one SQLite file. One connection, serialised by a
+// mutex, serves the lobby and web threads; every statement is
+// parameterised and every balance change is one transaction.
+
+#include "HallProtocol.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct sqlite3;
+
+struct Account
+{
+    int32_t number = 0;
+    QString name; // optional login name
+    QString nickName;
+    int16_t faceIndex = 0;
+    uint8_t userType = 1;
+    int16_t userLevel = 100;
+    int16_t weekStar = 0;
+    int32_t gold = 0;  // carried
+    int32_t bank = 0;  // in the bank
+    int32_t score = 0;
+    QString verifier;  // see PasswordVerifier
+    bool guest = false;
+    int32_t promotion = 0;
+};
+
+struct Area
+{
+    int32_t id = 0;
+    QString name;
+    int32_t kind = 0;
+    int32_t image = 1;
+};
+
+struct Room
+{
+    int32_t number = 0;
+    QString name;
+    int32_t area = 0;
+    uint16_t port = 0; // 0: served on the room service's port
+    bool hasPassword = false;
+    QString password; // the room's entry password, which owners read back in their settings
+    int32_t masterId = 0;
+    int32_t viceOwners[4] = {};
+    int32_t giftSpeed = 100;
+    bool allowDice = true;
+    bool freePublicMic = true;
+    bool freePrivateMic = true;
+    bool roomClosed = false;
+    bool allowColourWords = true;
+    bool allowPublicChat = true;
+    bool allowPrivateChat = true;
+    bool allowTempNotice = true;
+    bool showEnterLeave = true;
+    QByteArray reservedSettings; // settings bytes the client keeps without reading
+    QString welcome;
+    QString notices[3];
+};
+
+using HallProtocol::BankOperation;
+
+struct BankOutcome
+{
+    QString error; // empty: done
+    int32_t gold = 0;
+    int32_t bank = 0;
+};
+
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) and migrates the schema.
+    bool open(const QString& path, QString* error = nullptr);
+
+    bool hasAccounts();
+    std::optional<Account> account(int32_t number);
+    std::optional<Account> accountByName(const QString& name);
+    // Inserts the account; a number of 0 takes the next free number, and a
+    // "%1" in the nickname becomes that number. Returns
+    // the stored account, or nullopt (name taken, number taken).
+    std::optional<Account> createAccount(const Account& account);
+
+    // Moves coins between carried and bank in one transaction; the amount is
+    // checked here (positive, available, no balance above the 32-bit range).
+    BankOutcome bank(int32_t number, BankOperation operation, int32_t amount);
+
+    QList<Area> areas();
+    bool createArea(const Area& area, int position);
+    QList<Room> rooms();
+    bool createRoom(const Room& room);
+
+private:
+    bool migrate(QString* error);
+
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "DemoData.h"
+
+#include "Database.h"
+#include "Digest.h"
+#include "PasswordVerifier.h"
+
+namespace DemoData {
+
+namespace {
+
+struct DemoAccount
+{
+    int32_t number;
+    const char* name;
+    const char* nickName;
+    int16_t face;
+    uint8_t type;
+    int16_t level;
+    int16_t weekStar;
+    int32_t gold;
+    int32_t bank;
+    int32_t score;
+    bool guest;
+};
+
+// Owners and managers are roles a room gives (10003 owns room 1001).
+const DemoAccount Accounts[] = {
+    {10001, "demo", "演示用户", 1, 1, 100, 0, 100000, 50000, 2000, false},
+    {10002, "demo2", "演示用户二", 2, 1, 100, 0, 100000, 50000, 2000, false},
+    {10003, "owner", "演示室主", 3, 1, 1020, 0, 500000, 200000, 8000, false},
+    {10004, "manager", "演示管理", 4, 1, 100, 0, 80000, 20000, 1500, false},
+    {10005, "vip", "蓝钻会员", 5, 1, 1010, 0, 200000, 100000, 3000, false},
+    {10006, "patrol", "巡管小王", 6, 70, 100, 0, 50000, 0, 500, false},
+    {10007, "service", "客服小美", 7, 235, 100, 0, 50000, 0, 500, false},
+    {10008, "master", "站长", 8, 255, 100, 0, 1000000, 1000000, 99999, false},
+    {10009, "rich", "财主老李", 9, 1, 1050, 0, 5000000, 2000000, 20000, false},
+    {10010, "supreme", "至尊大哥", 10, 1, 1070, 0, 8000000, 3000000, 30000, false},
+    {10011, "dragon", "尊龙在天", 11, 1, 1090, 2022, 9000000, 5000000, 50000, false},
+    {10012, "host", "五星主持", 12, 1, 2014, 2016, 300000, 100000, 12000, false},
+    {10013, "mc", "最佳主持", 13, 1, 2015, 0, 300000, 100000, 15000, false},
+    {10014, "agent", "金牌代理", 14, 25, 2500, 0, 2000000, 500000, 6000, false},
+    {10015, "ops", "运营小张", 15, 80, 100, 0, 50000, 0, 500, false},
+    {10016, nullptr, "游客10016", 0, 0, 1080, 0, 0, 0, 0, true},
+};
+
+const Area Areas[] = {
+    {1, QStringLiteral("热门推荐"), 1, 1},
+    {2, QStringLiteral("娱乐休闲"), 1, 2},
+    {3, QStringLiteral("音乐天地"), 2, 3},
+    {4, QStringLiteral("交友聊天"), 2, 4},
+};
+
+Room demoRoom(int32_t number, const char* name, int32_t area, int32_t master)
+{
+    Room room;
+    room.number = number;
+    room.name = QString::fromUtf8(name);
+    room.area = area;
+    room.masterId = master;
+    room.welcome = QStringLiteral("欢迎来到%1！").arg(room.name);
+    room.notices[0] = QStringLiteral("文明聊天，快乐交友。");
+    return room;
+}
+
+} // namespace
+
+bool seed(Database& database, int hashIterations)
+{
+    const QString digest = Md5Hex(Password);
+    for (const DemoAccount& d : Accounts) {
+        Account account;
+        account.number = d.number;
+        account.name = d.name ? QString::fromUtf8(d.name) : QString();
+        account.nickName = QString::fromUtf8(d.nickName);
+        account.faceIndex = d.face;
+        account.userType = d.type;
+        account.userLevel = d.level;
+        account.weekStar = d.weekStar;
+        account.gold = d.gold;
+        account.bank = d.bank;
+        account.score = d.score;
+        account.guest = d.guest;
+        account.verifier = PasswordVerifier::make(digest, hashIterations);
+        if (!database.createAccount(account))
+            return false;
+    }
+    int position = 0;
+    for (const Area& area : Areas) {
+        if (!database.createArea(area, position++))
+            return false;
+    }
+    Room locked = demoRoom(1002, "密码房间", 1, 10003);
+    locked.hasPassword = true;
+    locked.password = QStringLiteral("1234");
+    const Room rooms[] = {
+        demoRoom(1001, "演示房间", 1, 10003), locked,
+        demoRoom(1003, "星光舞台", 2, 10012),  demoRoom(1004, "午夜音乐厅", 3, 10013),
+        demoRoom(1005, "交友广场", 4, 10005),  demoRoom(1006, "休闲茶座", 2, 10009),
+    };
+    for (const Room& room : rooms) {
+        if (!database.createRoom(room))
+            return false;
+    }
+    return true;
+}
+
+} // namespace DemoData

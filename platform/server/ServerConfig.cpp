@@ -1,0 +1,115 @@
+#include "ServerConfig.h"
+
+#include "HallProtocol.h"
+#include "IniFile.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+namespace {
+
+bool parsePort(const QString& text, uint16_t* port)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+} // namespace
+
+bool ServerConfig::load(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tivano platform server: lobby, bank and web"));
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("INI settings file"),
+                                    QStringLiteral("file"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file"),
+                                QStringLiteral("file"));
+    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("address to bind"),
+                                        QStringLiteral("address"));
+    const QCommandLineOption lobby(QStringLiteral("lobby-port"), QStringLiteral("lobby UDP port"),
+                                   QStringLiteral("port"));
+    const QCommandLineOption web(QStringLiteral("web-port"), QStringLiteral("web HTTP port"),
+                                 QStringLiteral("port"));
+    const QCommandLineOption room(QStringLiteral("room-port"), QStringLiteral("room UDP port"),
+                                  QStringLiteral("port"));
+    const QCommandLineOption version(QStringLiteral("required-version"),
+                                     QStringLiteral("client version required"),
+                                     QStringLiteral("a.b.c.d"));
+    parser.addOptions({config, db, hostOption, lobby, web, room, version});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return false;
+    }
+
+    QString versionText = HallProtocol::versionText(requiredVersion);
+    QString lobbyText = QString::number(lobbyPort);
+    QString webText = QString::number(webPort);
+    QString roomText = QString::number(roomPort);
+    if (parser.isSet(config)) {
+        const QString path = parser.value(config);
+        if (!QFileInfo::exists(path)) {
+            *error = QStringLiteral("config file %1 not found").arg(path);
+            return false;
+        }
+        const IniFile ini(path);
+        database = ini.readString("Server", "Database", database);
+        host = ini.readString("Server", "Host", host);
+        lobbyText = ini.readString("Server", "LobbyPort", lobbyText);
+        webText = ini.readString("Server", "WebPort", webText);
+        roomText = ini.readString("Server", "RoomPort", roomText);
+        versionText = ini.readString("Server", "RequiredVersion", versionText);
+        hashIterations = ini.readInteger("Security", "HashIterations", hashIterations);
+        netType = static_cast<uint16_t>(ini.readInteger("Lobby", "NetType", netType));
+        const int count = ini.readInteger("RoomServers", "Count", 0);
+        for (int i = 1; i <= count && roomServers.size() < HallProtocol::RoomServerCount; ++i) {
+            const QString entry = ini.readString("RoomServers", QStringLiteral("Server%1").arg(i));
+            if (!entry.trimmed().isEmpty())
+                roomServers << entry.trimmed();
+        }
+    }
+    if (parser.isSet(db))
+        database = parser.value(db);
+    if (parser.isSet(hostOption))
+        host = parser.value(hostOption);
+    if (parser.isSet(lobby))
+        lobbyText = parser.value(lobby);
+    if (parser.isSet(web))
+        webText = parser.value(web);
+    if (parser.isSet(room))
+        roomText = parser.value(room);
+    if (parser.isSet(version))
+        versionText = parser.value(version);
+
+    if (!parsePort(lobbyText, &lobbyPort) || !parsePort(webText, &webPort) ||
+        !parsePort(roomText, &roomPort)) {
+        *error = QStringLiteral("a port must be a number from 0 to 65535");
+        return false;
+    }
+    const auto packed = HallProtocol::packVersion(versionText);
+    if (!packed) {
+        *error = QStringLiteral("the required version must read like 4.0.0.8");
+        return false;
+    }
+    requiredVersion = *packed;
+    if (hashIterations < 1) {
+        *error = QStringLiteral("HashIterations must be at least 1");
+        return false;
+    }
+    return true;
+}
+
+QStringList ServerConfig::loginRoomServers() const
+{
+    if (!roomServers.isEmpty())
+        return roomServers;
+    return {QStringLiteral("%1,%2").arg(host).arg(netType)};
+}

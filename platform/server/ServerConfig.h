@@ -1,0 +1,35 @@
+#pragma once
+
+// The server's settings: command-line flags over an optional INI file.
+//
+//   tivano-server [--config FILE] [--db FILE] [--host 127.0.0.1] [--lobby-port 7400]
+//                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
+//
+// The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
+// RoomPort, RequiredVersion; [Security] HashIterations; [Lobby] NetType; and
+// [RoomServers] Count with Server1..ServerN as "host,networktype".
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct ServerConfig
+{
+    QString database = QStringLiteral("tivano.db");
+    QString host = QStringLiteral("127.0.0.1");
+    uint16_t lobbyPort = 7400;
+    uint16_t webPort = 8080;
+    uint16_t roomPort = 10086;
+    uint32_t requiredVersion = 0x04000008; // 4.0.0.8
+    int hashIterations = 20000;
+    uint16_t netType = 1;
+    QStringList roomServers; // "host,networktype"; the host's own entry when empty
+
+    // Reads the flags (and the file named by --config); false with a reason
+    // on a bad value.
+    bool load(const QStringList& arguments, QString* error);
+
+    // The room server entries the login reply carries.
+    QStringList loginRoomServers() const;
+};

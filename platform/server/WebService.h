@@ -1,0 +1,36 @@
+#pragma once
+
+// The platform's web service on the configured host: hall start page, room
+// search, areas, navigation data, login banner, registration (form and
+// guest accounts) and the simple pages the client's buttons open.
+
+#include "ServerConfig.h"
+
+#include <QHttpServer>
+
+#include <functional>
+#include <memory>
+
+class Database;
+
+class WebService
+{
+public:
+    // roomPort: the port every room link carries (the room service's).
+    WebService(Database& database, const ServerConfig& config);
+
+    bool start(uint16_t roomPort, QString* error);
+    uint16_t port() const { return m_port; }
+
+private:
+    void addRoutes();
+    QHttpServerResponse registration(const QHttpServerRequest& request);
+    QHttpServerResponse createGuest(int promotion);
+    QString webBase() const;
+
+    Database& m_database;
+    const ServerConfig& m_config;
+    QHttpServer m_server;
+    uint16_t m_port = 0;
+    uint16_t m_roomPort = 0;
+};

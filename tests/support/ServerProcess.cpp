@@ -1,0 +1,60 @@
+#include "ServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+ServerProcess::ServerProcess(int hashIterations) : m_iterations(hashIterations) {}
+
+ServerProcess::~ServerProcess() { stop(); }
+
+QString ServerProcess::webBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_web); }
+
+bool ServerProcess::start(bool sameLobbyPort, const QStringList& extraArguments)
+{
+    const QString config = m_dir.filePath("server.ini");
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QStringLiteral("[Security]\nHashIterations=%1\n").arg(m_iterations).toUtf8());
+    file.close();
+
+    QStringList arguments{"--config", config, "--db", databasePath(), "--host", "127.0.0.1",
+                          "--lobby-port", sameLobbyPort ? QString::number(m_lobby) : "0",
+                          "--web-port", "0", "--room-port", "0"};
+    arguments += extraArguments;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(qEnvironmentVariable("TIVANO_SERVER"), arguments);
+    if (!m_process.waitForStarted(10000))
+        return false;
+    const QRegularExpression ready(QStringLiteral("^ready lobby=(\\d+) web=(\\d+) room=(\\d+)"));
+    QDeadlineTimer deadline(30000);
+    QByteArray output;
+    while (!deadline.hasExpired()) {
+        m_process.waitForReadyRead(100);
+        output += m_process.readAllStandardOutput();
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        const auto match = ready.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_lobby = static_cast<uint16_t>(match.captured(1).toUInt());
+            m_web = static_cast<uint16_t>(match.captured(2).toUInt());
+            m_room = static_cast<uint16_t>(match.captured(3).toUInt());
+            return true;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+void ServerProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    m_errors += QString::fromUtf8(m_process.readAllStandardError());
+}
