@@ -168,9 +168,9 @@ TEST(HallProtocol, ShortMessagesReadAsZeros)
     EXPECT_EQ(reply.roomServers, QStringList(RoomServerCount, QString()));
     EXPECT_EQ(decodeBankReply(QByteArray()).carried, 0);
     EXPECT_EQ(messageCode(QByteArray("\x48\x20\x00", 3)), 0u);
-    // A text whose length byte runs past the end of the input reads as empty.
+    // A text cut short by the end of the input keeps what arrived.
     QByteArray truncated = encode(BankReplyMessage{QStringLiteral("abcdef"), 1, 2}).left(28);
-    EXPECT_TRUE(decodeBankReply(truncated).errorText.isEmpty());
+    EXPECT_EQ(decodeBankReply(truncated).errorText, QStringLiteral("abc"));
     // A length byte above the capacity reads as the capacity.
     QByteArray overlong = encode(LoginReplyMessage{});
     overlong[176] = static_cast<char>(200);

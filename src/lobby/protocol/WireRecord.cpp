@@ -31,7 +31,10 @@ QString WireRecord::text(int offset, int capacity) const
     const int length = std::min<int>(u8(offset), capacity);
     if (offset < 0 || offset + 1 + length > m_bytes.size())
         return {};
-    return Gbk::decode(QByteArrayView(m_bytes.constData() + offset + 1, length));
+    QByteArrayView bytes(m_bytes.constData() + offset + 1, length);
+    // A text ends at its first zero byte, as a shown text would.
+    const qsizetype end = bytes.indexOf('\0');
+    return Gbk::decode(end < 0 ? bytes : bytes.first(end));
 }
 
 void WireRecord::setU8(int offset, uint8_t value)

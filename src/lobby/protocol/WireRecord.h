@@ -28,7 +28,8 @@ public:
     uint32_t u32(int offset) const;
     int16_t i16(int offset) const { return static_cast<int16_t>(u16(offset)); }
     int32_t i32(int offset) const { return static_cast<int32_t>(u32(offset)); }
-    // A length-prefixed text; a length beyond the capacity reads as the capacity.
+    // A length-prefixed text; a length beyond the capacity reads as the
+    // capacity, and the text ends at a zero byte.
     QString text(int offset, int capacity) const;
 
     void setU8(int offset, uint8_t value);

@@ -1,5 +1,5 @@
 // Fuzz target for the hall and bank decoders: any input decodes without a
-// fault, and what a decoder reads survives encoding and decoding again.
+// fault, and a decoded message survives encoding and decoding again.
 
 #include "HallProtocol.h"
 
@@ -18,30 +18,25 @@ void check(bool condition)
 
 } // namespace
 
+// Decoding and encoding again is stable after one round: whatever the
+// input, the second round gives the bytes of the first.
+template <typename Decode>
+void stable(QByteArrayView input, Decode decode)
+{
+    const QByteArray once = encode(decode(input));
+    check(encode(decode(once)) == once);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     (void)messageCode(input);
-
-    const HelloMessage hello = decodeHello(input);
-    check(decodeHello(encode(hello)).accountNumber == hello.accountNumber);
-
-    const VersionNoticeMessage notice = decodeVersionNotice(input);
-    check(decodeVersionNotice(encode(notice)).requiredVersion == notice.requiredVersion);
-
-    const LoginRequestMessage request = decodeLoginRequest(input);
-    const LoginRequestMessage request2 = decodeLoginRequest(encode(request));
-    check(request2.passwordDigest == request.passwordDigest && request2.nameLogin == request.nameLogin);
-
-    const LoginReplyMessage reply = decodeLoginReply(input);
-    const QByteArray replyBytes = encode(reply);
-    check(replyBytes.size() == Size::LoginReply);
-    check(decodeLoginReply(replyBytes).nickName == reply.nickName);
-
-    const BankRequestMessage bank = decodeBankRequest(input);
-    check(decodeBankRequest(encode(bank)).amount == bank.amount);
-
-    const BankReplyMessage bankReply = decodeBankReply(input);
-    check(decodeBankReply(encode(bankReply)).bank == bankReply.bank);
+    stable(input, decodeHello);
+    stable(input, decodeVersionNotice);
+    stable(input, decodeLoginRequest);
+    stable(input, decodeLoginReply);
+    stable(input, decodeBankRequest);
+    stable(input, decodeBankReply);
+    check(encode(decodeLoginReply(input)).size() == Size::LoginReply);
     return 0;
 }
