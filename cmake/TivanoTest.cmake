@@ -16,12 +16,16 @@ endfunction()
 # see scripts/fuzz.sh) it becomes a libFuzzer program; otherwise a plain
 # program that replays the seed corpus, registered with ctest.
 option(TIVANO_FUZZ "Build fuzz targets with libFuzzer (clang)" OFF)
+if(TIVANO_FUZZ)
+  # Coverage and sanitizers for the code under test too, not only the targets.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 function(tivano_add_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(TIVANO_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})

@@ -1,12 +1,14 @@
 #include "TivanoApplication.h"
 
+#include "ProgramVersion.h"
+
 #include <exception>
 
 TivanoApplication::TivanoApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tivano"));
     setOrganizationName(QStringLiteral("ZedaRavu"));
-    setApplicationVersion(QStringLiteral(TIVANO_VERSION));
+    setApplicationVersion(ProgramVersionText());
 }
 
 bool TivanoApplication::notify(QObject* receiver, QEvent* event)

@@ -3,6 +3,8 @@
 // whether the message loop runs at all.
 
 #include "DebugLog.h"
+#include "TfrmHall.h"
+#include "TfrmLogin.h"
 #include "TgSkarn.h"
 #include "TivanoApplication.h"
 
@@ -10,6 +12,8 @@ int main(int argc, char* argv[])
 {
     WriteDebugLine(QStringLiteral("start: debug log on"));
     WriteDebugLine(QStringLiteral("start: vocabulary tables"));
+    // The browser engine of the banner and hall pages shares its GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     TivanoApplication application(argc, argv);
     WriteDebugLine(QStringLiteral("start: application object"));
@@ -19,8 +23,17 @@ int main(int argc, char* argv[])
         application.setStyleSheet(dataModule.skinData1);
     WriteDebugLine(QStringLiteral("start: data module created"));
 
-    // The hall window, the login dialog and the simple-gift dialog follow
-    // here; the message loop runs only after a successful login.
-    WriteDebugLine(QStringLiteral("start: no login dialog, program ends"));
-    return 0;
+    TfrmHall hall(dataModule.FaceList);
+    WriteDebugLine(QStringLiteral("start: hall window created"));
+    TfrmLogin login(hall, dataModule.resources());
+    hall.attach(login);
+    WriteDebugLine(QStringLiteral("start: login dialog created"));
+
+    if (login.exec() != QDialog::Accepted) {
+        WriteDebugLine(QStringLiteral("start: login cancelled, program ends"));
+        return 0;
+    }
+    hall.show();
+    WriteDebugLine(QStringLiteral("start: logged in, message loop runs"));
+    return application.exec();
 }

@@ -128,6 +128,13 @@ bool IniFile::writeBool(const QString& section, const QString& key, bool value)
     return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool IniFile::writeValues(const QString& section, const QList<QPair<QString, QString>>& values)
+{
+    for (const auto& [key, value] : values)
+        m_data->ini.SetValue(bytes(section).c_str(), bytes(key).c_str(), bytes(value).c_str());
+    return save();
+}
+
 bool IniFile::deleteKey(const QString& section, const QString& key)
 {
     m_data->ini.Delete(bytes(section).c_str(), bytes(key).c_str(), true);

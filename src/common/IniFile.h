@@ -36,6 +36,8 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
+    // Several values of one section, saved once.
+    bool writeValues(const QString& section, const QList<QPair<QString, QString>>& values);
     bool deleteKey(const QString& section, const QString& key);
     bool eraseSection(const QString& section);
 

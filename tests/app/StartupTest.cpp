@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,13 +10,9 @@
 
 namespace {
 
-struct ClientRun
-{
-    int exitCode = -1;
-    QStringList lines;
-};
-
-ClientRun runClient(bool debugMarker)
+// Starts the installed client and collects its standard output until the
+// login dialog is up (it then waits for the user: the run is ended there).
+QStringList runUntilLoginDialog(bool debugMarker, int waitMs)
 {
     QTemporaryDir cwd;
     if (debugMarker) {
@@ -29,41 +26,44 @@ ClientRun runClient(bool debugMarker)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     client.setProcessEnvironment(env);
     client.start(TestSupport::appDir() + "client", {});
-    ClientRun run;
-    if (!client.waitForFinished(60000))
-        return run;
-    run.exitCode = client.exitStatus() == QProcess::NormalExit ? client.exitCode() : -2;
-    run.lines = QString::fromUtf8(client.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    return run;
+    QByteArray output;
+    QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired() && !output.contains("start: login dialog created")) {
+        client.waitForReadyRead(100);
+        output += client.readAllStandardOutput();
+    }
+    client.kill();
+    client.waitForFinished(10000);
+    output += client.readAllStandardOutput();
+    return QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts);
 }
 
-TEST(Startup, RunsTheStartupStepsInOrderAndEndsCleanly)
+TEST(Startup, RunsTheStartupStepsInOrder)
 {
     ASSERT_TRUE(TestSupport::installDist());
-    const ClientRun run = runClient(true);
-    EXPECT_EQ(run.exitCode, 0);
+    const QStringList lines = runUntilLoginDialog(true, 60000);
     const QStringList expectedOrder{
         "start: debug log on",          "start: application object",
         "data module: reset process values", "data module: exception handler",
         "data module: application directory", "data module: resource bundle loaded",
         "data module: skins",           "data module: filter words",
         "data module: seal list",       "data module: image strips 175 12 6 39",
-        "start: data module created",   "start: no login dialog, program ends"};
+        "start: data module created",   "start: hall window created",
+        "start: login dialog created"};
     qsizetype at = 0;
     for (const QString& step : expectedOrder) {
-        while (at < run.lines.size() && !run.lines[at].startsWith(step))
+        while (at < lines.size() && !lines[at].startsWith(step))
             ++at;
-        EXPECT_LT(at, run.lines.size()) << "missing or out of order: " << step.toStdString()
-                                        << "\n" << run.lines.join('\n').toStdString();
+        EXPECT_LT(at, lines.size()) << "missing or out of order: " << step.toStdString()
+                                    << "\n" << lines.join('\n').toStdString();
     }
 }
 
 TEST(Startup, StaysSilentWithoutTheDebugMarker)
 {
     ASSERT_TRUE(TestSupport::installDist());
-    const ClientRun run = runClient(false);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.lines.isEmpty()) << run.lines.join('\n').toStdString();
+    const QStringList lines = runUntilLoginDialog(false, 3000);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
 } // namespace

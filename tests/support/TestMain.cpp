@@ -30,9 +30,16 @@ int main(int argc, char* argv[])
         ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
+    // A test program run by another (a helper process) shares its folder.
     QTemporaryDir appDir(QDir::tempPath() + "/tivano-test-app-XXXXXX");
-    qputenv("TIVANO_APP_DIR", QFile::encodeName(appDir.path() + '/'));
+    if (qEnvironmentVariableIsEmpty("TIVANO_APP_DIR"))
+        qputenv("TIVANO_APP_DIR", QFile::encodeName(appDir.path() + '/'));
     QStandardPaths::setTestModeEnabled(true);
+    // The browser engine (banner, hall pages): shared GL contexts, and no
+    // sandbox when running as root.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     const std::unique_ptr<QApplication> application = makeTestApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

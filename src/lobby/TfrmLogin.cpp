@@ -1,0 +1,292 @@
+#include "TfrmLogin.h"
+
+#include "AccountFiles.h"
+#include "ConstUtils.h"
+#include "Launcher.h"
+#include "MessageBoxes.h"
+#include "NetTypeSetting.h"
+#include "TMaskOffSet.h"
+#include "TResDLL.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+namespace {
+
+const QString LoginError = QStringLiteral("LoginError");
+const QString AskAccount = QStringLiteral("请输入帐号或用户号！");
+
+bool acceptedAccountKey(int key, const QString& text)
+{
+    if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter)
+        return true;
+    if (text.size() != 1)
+        return false;
+    const QChar c = text.front();
+    return c == ' ' || c == '-' || c == '.' || c == '_' || (c >= '0' && c <= '9') ||
+           (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
+    : QDialog(parent), m_host(host)
+{
+    setWindowTitle(QStringLiteral("用户登录"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+
+    imgLoginbar = new QLabel(this);
+    imgLoginbar->setFixedSize(380, 100);
+    imgLoginbar->setAlignment(Qt::AlignCenter);
+    m_bar = new QMovie(this);
+    if (resources.LoadGif(*m_bar, QStringLiteral("imageLoginBar"), QStringLiteral("GIF"))) {
+        imgLoginbar->setMovie(m_bar);
+        m_bar->start();
+    }
+
+    cbbUserID = new QComboBox(this);
+    cbbUserID->setEditable(true);
+    cbbUserID->setInsertPolicy(QComboBox::NoInsert);
+    edtPassword = new QLineEdit(this);
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtPassword->setMaxLength(32);
+    cbbServers = new QComboBox(this);
+    cbbServers->addItems({QStringLiteral("TivanoOstra-电信登录点"), QStringLiteral("TivanoOstra-网通登录点")});
+    cbbServers->setCurrentIndex(ReadNetType() != 0 ? 1 : 0);
+    ckNotepwd = new QCheckBox(QStringLiteral("记住密码"), this);
+    ckAutoLogin = new QCheckBox(QStringLiteral("自动登录"), this);
+    lbFindPwd = new QLabel(this);
+    lbFindPwd->setText(QStringLiteral("<a href=\"%1\">密码找回</a>")
+                           .arg(GetConstText(DeployConst::FindPassword).toHtmlEscaped()));
+    lbFindPwd->setOpenExternalLinks(false);
+    connect(lbFindPwd, &QLabel::linkActivated, this, [](const QString& link) { OpenUrl(link); });
+    btnLogin = new QPushButton(QStringLiteral("登      录"), this);
+    btnLogin->setDefault(false);
+    btnLogin->setAutoDefault(false);
+    btnVisitorLogin = new QPushButton(QStringLiteral("游客登录"), this);
+    btnRegist = new QPushButton(QStringLiteral("注册新帐号"), this);
+    for (QPushButton* button : {btnVisitorLogin, btnRegist})
+        button->setAutoDefault(false);
+
+    auto* form = new QGridLayout;
+    form->setHorizontalSpacing(8);
+    form->addWidget(new QLabel(QStringLiteral("：用户名"), this), 0, 0);
+    form->addWidget(cbbUserID, 0, 1, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("：登录密码"), this), 1, 0);
+    form->addWidget(edtPassword, 1, 1, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("：选择区域"), this), 2, 0);
+    form->addWidget(cbbServers, 2, 1, 1, 2);
+    auto* options = new QHBoxLayout;
+    options->addWidget(ckNotepwd);
+    options->addWidget(ckAutoLogin);
+    options->addStretch();
+    options->addWidget(lbFindPwd);
+    form->addLayout(options, 3, 1, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btnVisitorLogin);
+    buttons->addWidget(btnLogin);
+    buttons->addWidget(btnRegist);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 12);
+    layout->addWidget(imgLoginbar);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 8, 24, 0);
+    body->addLayout(form);
+    body->addSpacing(6);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    setFixedSize(380, 290);
+
+    cbbUserID->lineEdit()->installEventFilter(this);
+    btnLogin->installEventFilter(this);
+    connect(cbbUserID, &QComboBox::editTextChanged, this, &TfrmLogin::cbbUserIDChange);
+    connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+    connect(edtPassword, &QLineEdit::returnPressed, this, &TfrmLogin::edtPasswordKeyPress);
+
+    LoadAccounts();
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::LoadAccounts()
+{
+    cbbUserID->blockSignals(true);
+    cbbUserID->clear();
+    edtPassword->clear();
+    ckNotepwd->setChecked(false);
+    ckAutoLogin->setChecked(false);
+    const QStringList accounts = AccountFiles::listAccounts();
+    cbbUserID->addItems(accounts);
+    const qsizetype last = accounts.indexOf(AccountFiles::lastLogin());
+    cbbUserID->setCurrentIndex(accounts.isEmpty() ? -1 : (last >= 0 ? static_cast<int>(last) : 0));
+    cbbUserID->blockSignals(false);
+    cbbUserIDChange(cbbUserID->currentText());
+}
+
+void TfrmLogin::cbbUserIDChange(const QString& text)
+{
+    const auto settings = AccountFiles::load(text.trimmed(), AccountFiles::passwordKeyText());
+    if (!settings)
+        return;
+    ckNotepwd->setChecked(settings->rememberPassword);
+    edtPassword->setText(settings->rememberPassword ? settings->password : QString());
+    AccountFiles::currentFonts() = settings->fonts;
+}
+
+void TfrmLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    setInputsLocked(false);
+    // The browser engine starts only once the dialog is on screen.
+    if (!wbLoginBar)
+        QTimer::singleShot(0, this, &TfrmLogin::loadBanner);
+}
+
+void TfrmLogin::loadBanner()
+{
+    const QString address = GetConstText(DeployConst::LoginBanner);
+    if (address.isEmpty())
+        return;
+    wbLoginBar = new QWebEngineView(this);
+    wbLoginBar->setContextMenuPolicy(Qt::NoContextMenu);
+    wbLoginBar->resize(1, 1);
+    wbLoginBar->hide();
+    connect(wbLoginBar, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            return;
+        // Shown only when the page holds the element "successed" (by id, then by name).
+        wbLoginBar->page()->runJavaScript(
+            QStringLiteral("!!(document.getElementById('successed') || "
+                           "document.getElementsByName('successed').length)"),
+            [this](const QVariant& found) {
+                if (!found.toBool())
+                    return;
+                wbLoginBar->setGeometry(imgLoginbar->geometry());
+                imgLoginbar->hide();
+                wbLoginBar->show();
+            });
+    });
+    wbLoginBar->load(QUrl(address));
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == btnLogin) {
+        // Any key on the login button acts as a click.
+        if (btnLogin->isEnabled())
+            btnLoginClick();
+        return true;
+    }
+    if (watched == cbbUserID->lineEdit())
+        return cbbUserIDKeyPress(key->key(), key->text());
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmLogin::cbbUserIDKeyPress(int key, const QString& text)
+{
+    const bool isEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!acceptedAccountKey(key, text))
+        return !text.isEmpty(); // a dropped character; navigation keys pass
+    if (isEnter) {
+        if (cbbUserID->currentText().isEmpty())
+            ShowMessage(this, AskAccount, LoginError, QMessageBox::Critical);
+        else if (!edtPassword->text().isEmpty())
+            edtPassword->setFocus();
+        else
+            btnLoginClick();
+    }
+    // Any accepted key forgets the password shown.
+    edtPassword->clear();
+    ckNotepwd->setChecked(false);
+    return isEnter;
+}
+
+void TfrmLogin::edtPasswordKeyPress()
+{
+    if (cbbUserID->currentText().isEmpty())
+        ShowMessage(this, AskAccount, LoginError, QMessageBox::Critical);
+    else if (edtPassword->text().isEmpty())
+        ShowMessage(this, QStringLiteral("请输入用户密码！"), LoginError, QMessageBox::Critical);
+    else
+        btnLoginClick();
+}
+
+void TfrmLogin::btnLoginClick()
+{
+    if (cbbUserID->currentText().isEmpty() || edtPassword->text().isEmpty()) {
+        ShowMessage(this, QStringLiteral("帐号和密码不能为空！"), QStringLiteral("登录错误"),
+                    QMessageBox::Critical);
+        edtPassword->setFocus();
+        return;
+    }
+    setInputsLocked(true);
+    m_host.StartLogin(1, cbbUserID->currentText(), edtPassword->text());
+}
+
+void TfrmLogin::setInputsLocked(bool locked)
+{
+    cbbUserID->setEnabled(!locked);
+    edtPassword->setEnabled(!locked);
+    btnLogin->setEnabled(!locked);
+}
+
+void TfrmLogin::LoginResult(int kind)
+{
+    if (kind == 1) {
+        reject();
+        return;
+    }
+    if (!m_host.AcquireAccountLock(cbbUserID->currentText())) {
+        m_host.ReleaseAccountLock();
+        ShowMessage(this, QStringLiteral("该用户号已经在本机上登录了！"), QStringLiteral("提示"),
+                    QMessageBox::Critical);
+        setInputsLocked(false);
+        return;
+    }
+    m_currentAccount = cbbUserID->currentText();
+    SaveAccount();
+    accept();
+}
+
+void TfrmLogin::ShowLoginError(const QString& text)
+{
+    m_loginKind = Failed;
+    ShowMessage(this, text, QStringLiteral("登录失败"), QMessageBox::Critical);
+    edtPassword->clear();
+    setInputsLocked(false);
+    edtPassword->setFocus();
+}
+
+void TfrmLogin::AskForUpdate()
+{
+    // The download window comes later: either answer ends the program.
+    AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"), QStringLiteral("提示"),
+             QMessageBox::Information);
+    LoginResult(1);
+}
+
+void TfrmLogin::SaveAccount()
+{
+    const QString account = cbbUserID->currentText();
+    AccountFiles::saveAfterLogin(account, m_loginKind == Guest, ckNotepwd->isChecked(),
+                                 edtPassword->text(), AccountFiles::passwordKeyText());
+    const QString config = AccountFiles::configPath(account);
+    if (config.isEmpty())
+        return;
+    TMaskOffSet::instance().SetPath(config);
+    TMaskOffSet::instance().Load();
+}

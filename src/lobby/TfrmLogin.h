@@ -1,0 +1,79 @@
+#pragma once
+
+// The login dialog: the accounts used before on this computer, the
+// remembered password and fonts of the chosen account, the keyboard rules,
+// the login through the hall and its outcome, and the remote banner.
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMovie;
+class QPushButton;
+class QWebEngineView;
+class TResDLL;
+
+// What the dialog asks of the hall.
+class LoginHost
+{
+public:
+    virtual ~LoginHost() = default;
+    virtual void StartLogin(int mode, const QString& accountText, const QString& password) = 0;
+    virtual bool AcquireAccountLock(const QString& accountText) = 0;
+    virtual void ReleaseAccountLock() = 0;
+};
+
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum LoginKind { Ordinary = 0, Guest = 2, Failed = 3 };
+
+    // resources: the program's resource bundle, for the banner picture.
+    TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent = nullptr);
+    ~TfrmLogin() override;
+
+    // Outcomes the hall reports.
+    void LoginResult(int kind);
+    void ShowLoginError(const QString& text);
+    // The lobby wants another version: asks whether to update, then ends with Cancel.
+    void AskForUpdate();
+
+    // The account text of the successful login.
+    const QString& currentAccountText() const { return m_currentAccount; }
+
+    // Controls, named as the form names them.
+    QComboBox* cbbUserID;
+    QLineEdit* edtPassword;
+    QCheckBox* ckNotepwd;
+    QCheckBox* ckAutoLogin;
+    QComboBox* cbbServers;
+    QLabel* lbFindPwd;
+    QPushButton* btnLogin;
+    QPushButton* btnVisitorLogin;
+    QPushButton* btnRegist;
+    QLabel* imgLoginbar;
+    QWebEngineView* wbLoginBar = nullptr; // created once the dialog is on screen
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadAccounts();
+    void cbbUserIDChange(const QString& text);
+    void btnLoginClick();
+    bool cbbUserIDKeyPress(int key, const QString& text);
+    void edtPasswordKeyPress();
+    void SaveAccount();
+    void setInputsLocked(bool locked);
+    void loadBanner();
+
+    LoginHost& m_host;
+    int m_loginKind = Ordinary;
+    QString m_currentAccount;
+    QMovie* m_bar = nullptr;
+};

@@ -1,0 +1,109 @@
+#include "HallSession.h"
+#include "ServerProcess.h"
+#include "TestSupport.h"
+#include "UdpSocket.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A hall session over a real socket to a real tivano-server.
+class HallSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        socket = new UdpSocket();
+        socket->AddRef();
+        session = std::make_unique<HallSession>(socket);
+        session->setOwnVersion(0x04000008);
+        session->setLobbyServers(LobbyServers{{"127.0.0.1"}, server.lobbyPort(), 0});
+    }
+    void TearDown() override
+    {
+        session.reset();
+        socket->Release();
+    }
+
+    ServerProcess server;
+    UdpSocket* socket = nullptr;
+    std::unique_ptr<HallSession> session;
+};
+
+TEST_F(HallSessionTest, LogsInAndKeepsTheAccountData)
+{
+    QSignalSpy accepted(session.get(), &HallSession::loginAccepted);
+    session->StartLogin(1, "demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return accepted.size() == 1; }));
+    const auto reply = accepted.first().first().value<HallProtocol::LoginReplyMessage>();
+    EXPECT_EQ(reply.nickName, QStringLiteral("演示用户"));
+    EXPECT_TRUE(session->loggedIn());
+    EXPECT_EQ(session->accountNumber(), 10001);
+    EXPECT_EQ(session->userType(), 1);
+    EXPECT_EQ(session->userLevel(), 100);
+    EXPECT_EQ(session->passwordDigest(), QStringLiteral("62cc2d8b4bf2d8728120d052163a77df"));
+    ASSERT_EQ(session->roomServers().size(), 1);
+    EXPECT_EQ(session->roomServers().first().host, QStringLiteral("127.0.0.1"));
+}
+
+TEST_F(HallSessionTest, WrongPasswordGivesTheServersText)
+{
+    QSignalSpy failed(session.get(), &HallSession::loginFailed);
+    session->StartLogin(1, "10001", "wrong");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return failed.size() == 1; }));
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("密码错误，请重新输入！"));
+    EXPECT_FALSE(session->loggedIn());
+}
+
+TEST_F(HallSessionTest, FallsBackFromADeadServer)
+{
+    // Nothing listens on 127.0.0.2: its attempts fail, then the next server answers.
+    session->setLobbyServers(LobbyServers{{"127.0.0.2", "127.0.0.1"}, server.lobbyPort(), 0});
+    QSignalSpy accepted(session.get(), &HallSession::loginAccepted);
+    QElapsedTimer clock;
+    clock.start();
+    session->StartLogin(1, "demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return accepted.size() == 1; }, 30000));
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_EQ(session->lobbyServers().addresses, QStringList{"127.0.0.1"});
+}
+
+TEST_F(HallSessionTest, AllServersDeadGivesTheConnectionError)
+{
+    session->setLobbyServers(LobbyServers{{"127.0.0.2"}, server.lobbyPort(), 0});
+    QSignalSpy failed(session.get(), &HallSession::loginFailed);
+    session->StartLogin(1, "demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return failed.size() == 1; }, 30000));
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("与服务器连接超时！请检查网络状况！"));
+}
+
+TEST_F(HallSessionTest, AnotherRequiredVersionAsksForAnUpdate)
+{
+    session->setOwnVersion(0x04000007);
+    QSignalSpy update(session.get(), &HallSession::updateRequired);
+    QSignalSpy accepted(session.get(), &HallSession::loginAccepted);
+    session->StartLogin(1, "demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return update.size() == 1; }));
+    EXPECT_TRUE(accepted.isEmpty());
+}
+
+TEST(HallSessionWithoutServer, NoServersAndNoSocketAreReported)
+{
+    HallSession withoutSocket(nullptr);
+    QSignalSpy failed(&withoutSocket, &HallSession::loginFailed);
+    withoutSocket.setLobbyServers(LobbyServers{{}, 7400, 0});
+    TestSupport::writeFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
+    withoutSocket.StartLogin(1, "demo", "demo123");
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("无法获取到登录服务器IP，请检查网络状况！"));
+    withoutSocket.setLobbyServers(LobbyServers{{"127.0.0.1"}, 7400, 0});
+    withoutSocket.StartLogin(1, "demo", "demo123");
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_FALSE(failed.last().first().toString().isEmpty());
+}
+
+} // namespace

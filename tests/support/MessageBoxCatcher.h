@@ -1,0 +1,26 @@
+#pragma once
+
+// Answers the message boxes a test provokes: every box that becomes the
+// active modal window is recorded and answered with the button whose text
+// is given (the first button otherwise).
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+
+struct CaughtBox
+{
+    QString caption;
+    QString text;
+};
+
+class MessageBoxCatcher
+{
+public:
+    explicit MessageBoxCatcher(QString answer = {});
+    QList<CaughtBox> boxes;
+
+private:
+    QString m_answer;
+    QTimer m_timer;
+};
