@@ -8,12 +8,17 @@
 #include "TgSkarn.h"
 #include "TivanoApplication.h"
 
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
     WriteDebugLine(QStringLiteral("start: debug log on"));
     WriteDebugLine(QStringLiteral("start: vocabulary tables"));
-    // The browser engine of the banner and hall pages shares its GL contexts.
+    // The browser engine of the banner and hall pages shares its GL contexts,
+    // and refuses its sandbox as root.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     TivanoApplication application(argc, argv);
     WriteDebugLine(QStringLiteral("start: application object"));

@@ -148,9 +148,9 @@ void TfrmLogin::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     setInputsLocked(false);
-    // The browser engine starts only once the dialog is on screen.
+    // The browser engine starts only once the dialog is on screen and painted.
     if (!wbLoginBar)
-        QTimer::singleShot(0, this, &TfrmLogin::loadBanner);
+        QTimer::singleShot(BannerDelayMs, this, &TfrmLogin::loadBanner);
 }
 
 void TfrmLogin::loadBanner()
@@ -172,8 +172,11 @@ void TfrmLogin::loadBanner()
             [this](const QVariant& found) {
                 if (!found.toBool())
                     return;
+                // The picture gives way; its place in the layout stays.
+                m_bar->stop();
+                imgLoginbar->clear();
                 wbLoginBar->setGeometry(imgLoginbar->geometry());
-                imgLoginbar->hide();
+                wbLoginBar->raise();
                 wbLoginBar->show();
             });
     });

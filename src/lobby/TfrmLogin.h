@@ -31,6 +31,7 @@ class TfrmLogin : public QDialog
 
 public:
     enum LoginKind { Ordinary = 0, Guest = 2, Failed = 3 };
+    static constexpr int BannerDelayMs = 250;
 
     // resources: the program's resource bundle, for the banner picture.
     TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent = nullptr);
