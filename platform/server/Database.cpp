@@ -224,32 +224,30 @@ bool Database::hasAccounts()
     return query.step() == SQLITE_ROW && query.integer(0) != 0;
 }
 
-std::optional<Account> Database::account(int32_t number)
+template <typename Key>
+std::optional<Account> Database::findAccount(const char* column, const Key& key)
 {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE number = ?")
-                              .arg(QLatin1String(AccountColumns))
+    Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?")
+                              .arg(QLatin1String(AccountColumns), QLatin1String(column))
                               .toUtf8()
                               .constData());
-    query.bind(1, number);
+    query.bind(1, key);
     if (query.step() != SQLITE_ROW)
         return std::nullopt;
     return readAccount(query);
+}
+
+std::optional<Account> Database::account(int32_t number)
+{
+    return findAccount("number", static_cast<int64_t>(number));
 }
 
 std::optional<Account> Database::accountByName(const QString& name)
 {
     if (name.isEmpty())
         return std::nullopt;
-    std::lock_guard lock(m_mutex);
-    Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE name = ?")
-                              .arg(QLatin1String(AccountColumns))
-                              .toUtf8()
-                              .constData());
-    query.bind(1, name);
-    if (query.step() != SQLITE_ROW)
-        return std::nullopt;
-    return readAccount(query);
+    return findAccount("name", name);
 }
 
 std::optional<Account> Database::createAccount(const Account& account)

@@ -107,6 +107,9 @@ public:
 
 private:
     bool migrate(QString* error);
+    // column is one of ours, never outside input.
+    template <typename Key>
+    std::optional<Account> findAccount(const char* column, const Key& key);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

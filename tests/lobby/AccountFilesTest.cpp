@@ -1,6 +1,7 @@
 #include "AccountFiles.h"
 #include "AccountLock.h"
 #include "IniFile.h"
+#include "LockHolder.h"
 #include "PasswordCipher.h"
 #include "TMaskOffSet.h"
 #include "TestSupport.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -133,39 +133,20 @@ TEST(AccountLockHolder, DISABLED_Hold)
 
 TEST(AccountLockTest, HeldByAnotherProcessIsRefused)
 {
-    QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TIVANO_HOLD_LOCK", "lock-test-account");
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=AccountLockHolder.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(holder.waitForStarted());
-    QByteArray output;
-    while (!output.contains("locked") && holder.waitForReadyRead(20000))
-        output += holder.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("locked"));
-
+    LockHolder holder("lock-test-account");
+    ASSERT_TRUE(holder.locked);
     AccountLock mine;
     EXPECT_FALSE(mine.Acquire("lock-test-account"));
     EXPECT_TRUE(mine.Acquire("another-account"));
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(20000));
+    holder.release();
     EXPECT_TRUE(mine.Acquire(" lock-test-account ")); // free again once the holder is gone
 }
 
 TEST(AccountLockTest, ALockLeftByADeadProcessDoesNotBlock)
 {
-    QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TIVANO_HOLD_LOCK", "crashed-account");
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=AccountLockHolder.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
-    QByteArray output;
-    while (!output.contains("locked") && holder.waitForReadyRead(20000))
-        output += holder.readAllStandardOutput();
+    LockHolder holder("crashed-account");
+    ASSERT_TRUE(holder.locked);
     holder.kill(); // dies holding it: the file stays behind
-    holder.waitForFinished();
     EXPECT_TRUE(QFile::exists(AccountLock::lockPath("crashed-account")));
     AccountLock mine;
     EXPECT_TRUE(mine.Acquire("crashed-account"));

@@ -1,5 +1,6 @@
 #include "AccountLock.h"
 #include "IniFile.h"
+#include "LockHolder.h"
 #include "MessageBoxCatcher.h"
 #include "PasswordCipher.h"
 #include "TResDLL.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -192,16 +192,8 @@ TEST_F(LoginDialog, ServerRefusalIsShownAndTheInputsReturn)
 
 TEST_F(LoginDialog, AccountLockedByAnotherProcess)
 {
-    QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TIVANO_HOLD_LOCK", "demo");
-    holder.setProcessEnvironment(env);
-    holder.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_filter=AccountLockHolder.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
-    QByteArray output;
-    while (!output.contains("locked") && holder.waitForReadyRead(20000))
-        output += holder.readAllStandardOutput();
-    ASSERT_TRUE(output.contains("locked"));
+    LockHolder holder("demo");
+    ASSERT_TRUE(holder.locked);
 
     auto dialog = open();
     MessageBoxCatcher catcher;
@@ -213,8 +205,6 @@ TEST_F(LoginDialog, AccountLockedByAnotherProcess)
     EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("该用户号已经在本机上登录了！"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->btnLogin->isEnabled());
-    holder.closeWriteChannel();
-    holder.waitForFinished(20000);
 }
 
 } // namespace
