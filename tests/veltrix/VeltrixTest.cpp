@@ -61,8 +61,8 @@ protected:
 
 TEST_F(Veltrix, ConnectsAndExchangesMessagesOnTheCallersThread)
 {
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     const net::ConnectionId client = connect(session, sink);
 
     EXPECT_EQ(session->Send("hello", 5), 1);
@@ -86,8 +86,8 @@ TEST_F(Veltrix, ConnectsAndExchangesMessagesOnTheCallersThread)
 
 TEST_F(Veltrix, MessageSizeLimits)
 {
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     const net::ConnectionId client = connect(session, sink);
 
     QByteArray largest(IVeltrix::MaxPayload, '\0');
@@ -141,8 +141,8 @@ TEST_F(Veltrix, ClosedPortReportsAFailedAttempt)
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(probe);
 
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     session->SetSink(&sink);
     QElapsedTimer clock;
     clock.start();
@@ -162,8 +162,8 @@ TEST_F(Veltrix, ClosedPortReportsAFailedAttempt)
 
 TEST_F(Veltrix, UnresolvableHostReportsAFailedAttempt)
 {
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     session->SetSink(&sink);
     ASSERT_EQ(session->Connect("", 7400), 1);
     ASSERT_TRUE(waitUntil([&] { return !sink.events.empty(); }));
@@ -175,8 +175,8 @@ TEST_F(Veltrix, ConnectWhileConnectedEndsTheOldSessionSilently)
 {
     TestServer second;
     ASSERT_TRUE(second.started);
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     connect(session, sink);
     QObject* dispatcher = session->dispatcher();
 
@@ -196,8 +196,8 @@ TEST_F(Veltrix, ConnectWhileConnectedEndsTheOldSessionSilently)
 
 TEST_F(Veltrix, CloseNotifiesOnlyAnOpenSession)
 {
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     session->SetSink(&sink);
     EXPECT_EQ(session->Close(1), 0);
     EXPECT_TRUE(sink.events.empty());
@@ -213,8 +213,8 @@ TEST_F(Veltrix, CloseNotifiesOnlyAnOpenSession)
 
 TEST_F(Veltrix, ServerNoticeSetsTheFlagUntilClose)
 {
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     const net::ConnectionId client = connect(session, sink);
 
     server.peer.CloseConnection(client, true);
@@ -281,8 +281,8 @@ TEST_F(Veltrix, KilledServerIsReportedAsALoss)
 {
     net::PeerSettings quick;
     quick.timeoutMs = 1500; // shipped: 45000 ms
-    Session session(quick);
     RecordingSink sink;
+    Session session(quick);
     SilentServer dying;
     session->SetSink(&sink);
     ASSERT_EQ(session->Connect("127.0.0.1", dying.port), 1);
@@ -328,8 +328,8 @@ quint32 checkedSequence(const char* data, qsizetype length)
 TEST_F(Veltrix, ThousandsOfLargeMessagesArriveWholeAndInOrder)
 {
     constexpr quint32 Count = 3000;
+    RecordingSink sink; // outlives the session, which holds a reference to it
     Session session;
-    RecordingSink sink;
     const net::ConnectionId client = connect(session, sink);
 
     // Client to server.
@@ -360,9 +360,9 @@ TEST_F(Veltrix, ThousandsOfLargeMessagesArriveWholeAndInOrder)
 
 TEST_F(Veltrix, SinkManagement)
 {
-    Session session;
     RecordingSink first;
     RecordingSink second;
+    Session session;
     EXPECT_EQ(session->SetSink(&first), 1);
     EXPECT_EQ(first.references, 1);
     EXPECT_EQ(session->SetSink(&second), 1);

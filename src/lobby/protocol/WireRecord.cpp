@@ -7,8 +7,9 @@
 
 WireRecord::WireRecord(QByteArrayView received, int size) : m_bytes(size, '\0')
 {
-    std::memcpy(m_bytes.data(), received.data(),
-                static_cast<size_t>(std::min<qsizetype>(received.size(), size)));
+    const qsizetype length = std::min<qsizetype>(received.size(), size);
+    if (length > 0)
+        std::memcpy(m_bytes.data(), received.data(), static_cast<size_t>(length));
 }
 
 uint8_t WireRecord::u8(int offset) const
