@@ -1,0 +1,44 @@
+#pragma once
+
+// The hall's rules as plain functions: room links, the room count limit,
+// the rights to enter hidden or without the room password, and the search
+// box's placeholder.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// A "room:" link: room number, (unused), port, locked flag, hidden flag.
+struct RoomLink
+{
+    int32_t roomNumber = 0;
+    uint16_t port = 10086;
+    bool locked = false;
+    bool hasHiddenField = false; // five or more fields
+    bool hidden = false;
+};
+
+constexpr uint16_t DefaultRoomPort = 10086;
+
+// nullopt for an address that is not a room link (its text up to the first
+// ':' is not exactly "room") and for a room link of fewer than four fields
+// or a negative room number, which enter no room.
+std::optional<RoomLink> ParseRoomLink(const QString& address);
+// Whether the address is a room link at all (such navigations never load).
+bool IsRoomLink(const QString& address);
+
+// Rooms a user may have open at once; -1 for no limit.
+int RoomLimit(int userType, int userLevel);
+bool MayOpenAnotherRoom(int userType, int userLevel, int openRooms);
+QString RoomLimitMessage(int userType);
+
+// Site staff, and type 10 from level 1050, may enter rooms hidden.
+bool MayEnterHidden(int userType, int userLevel);
+// Site staff, and type 10 from level 1096, enter locked rooms without the password.
+bool SkipsRoomPassword(int userType, int userLevel);
+
+// The navigation list's address with the account appended.
+QString NavigationAddress(const QString& address, int32_t accountNumber, const QString& digest);
+
+inline const QString SearchPlaceholder = QStringLiteral("房间号 / 名称");
