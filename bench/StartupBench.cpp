@@ -3,6 +3,7 @@
 // shown as the program's start-up does, until the dialog is exposed. Runs
 // on the demo installation in build/dist (offscreen).
 
+#include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
 #include "TgSkarn.h"
@@ -23,7 +24,7 @@ void BM_LoginDialogOnScreen(benchmark::State& state)
         QElapsedTimer clock;
         clock.start();
         TgSkarn data;
-        TfrmHall hall(data.FaceList);
+        TfrmHall hall(data.FaceList, data.imgLstNavigation, QPixmap());
         TfrmLogin login(hall, data.resources());
         login.show();
         if (!QTest::qWaitForWindowExposed(&login))
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    RegisterRoomScheme();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 // whether the message loop runs at all.
 
 #include "DebugLog.h"
+#include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
 #include "TgSkarn.h"
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
+    // Room links of the hall pages: known to the browser engine before it starts.
+    RegisterRoomScheme();
+
     TivanoApplication application(argc, argv);
     WriteDebugLine(QStringLiteral("start: application object"));
 
@@ -28,7 +32,9 @@ int main(int argc, char* argv[])
         application.setStyleSheet(dataModule.skinData1);
     WriteDebugLine(QStringLiteral("start: data module created"));
 
-    TfrmHall hall(dataModule.FaceList);
+    QImage hint;
+    dataModule.resources().LoadJpeg(hint, QStringLiteral("loginhint"), QStringLiteral("JPG"));
+    TfrmHall hall(dataModule.FaceList, dataModule.imgLstNavigation, QPixmap::fromImage(hint));
     WriteDebugLine(QStringLiteral("start: hall window created"));
     TfrmLogin login(hall, dataModule.resources());
     hall.attach(login);

@@ -1,17 +1,73 @@
 #include "TfrmHall.h"
 
+#include "AppPaths.h"
+#include "ConstUtils.h"
+#include "HallDialogs.h"
+#include "HallRules.h"
 #include "ImageList.h"
+#include "IniFile.h"
+#include "Launcher.h"
 #include "LobbyRules.h"
+#include "MessageBoxes.h"
+#include "NavigateManager.h"
 #include "ProgramVersion.h"
+#include "RoomScheme.h"
+#include "TfrmNetChoose.h"
+#include "TfrmPersonBank.h"
 #include "Vocabulary.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
 
-TfrmHall::TfrmHall(const ImageList& faces, QWidget* parent) : QWidget(parent), m_faces(faces)
+
+namespace {
+
+// Hands every navigation of the hall pages to the hall first.
+class HallPage : public QWebEnginePage
+{
+public:
+    HallPage(TfrmHall* hall, QObject* parent) : QWebEnginePage(parent), m_hall(hall) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return m_hall->wbHallBeforeNavigate2(url.toString());
+    }
+
+private:
+    TfrmHall* m_hall;
+};
+
+const QColor PlaceholderColour(0x99, 0x99, 0x99); // colour value 10066329
+
+QPushButton* toolButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setProperty("skin", QStringLiteral("toolbutton"));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap& hint,
+                   QWidget* parent)
+    : QWidget(parent), m_faces(faces), m_areas(areas), m_hintPicture(hint)
 {
     setWindowTitle(QStringLiteral("大厅"));
     resize(997, 632);
@@ -22,6 +78,7 @@ TfrmHall::TfrmHall(const ImageList& faces, QWidget* parent) : QWidget(parent), m
     m_session->ReadLobbyServers();
     connect(m_session.get(), &HallSession::loginAccepted, this, &TfrmHall::showAccount);
 
+    // Top panel: the account and the tool buttons.
     auto* pnlTop = new QFrame(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->setProperty("skin", QStringLiteral("panel"));
@@ -45,24 +102,105 @@ TfrmHall::TfrmHall(const ImageList& faces, QWidget* parent) : QWidget(parent), m
     fields->addWidget(lbGoldScore, 1, 1);
     fields->addWidget(new QLabel(QStringLiteral("积  分："), pnlTop), 1, 2);
     fields->addWidget(lbGiftScore, 1, 3);
-    fields->setColumnStretch(4, 1);
+    btnHomePage = toolButton(QStringLiteral("官方首页"), pnlTop);
+    btnHT = toolButton(QStringLiteral("互动"), pnlTop);
+    btnExchange = toolButton(QStringLiteral("积分兑换"), pnlTop);
+    btnAddGoldScore = toolButton(QStringLiteral("充值"), pnlTop);
+    btnHelp = toolButton(QStringLiteral("帮助"), pnlTop);
+    btnVIP = toolButton(QStringLiteral("VIP"), pnlTop);
+    btnNetChoose = toolButton(QStringLiteral("网络选择"), pnlTop);
+    btnPersonBank = toolButton(QStringLiteral("个人银行"), pnlTop);
     auto* top = new QHBoxLayout(pnlTop);
     top->setContentsMargins(8, 8, 8, 8);
     top->addWidget(imgHead);
-    top->addLayout(fields, 1);
+    top->addLayout(fields);
+    top->addStretch();
+    for (QPushButton* button : {btnHomePage, btnHT, btnExchange, btnAddGoldScore, btnHelp, btnVIP,
+                                btnNetChoose, btnPersonBank})
+        top->addWidget(button);
 
-    auto* welcome = new QLabel(QStringLiteral("欢迎来到 Tivano 视频聊天大厅"), this);
-    welcome->setAlignment(Qt::AlignCenter);
-    welcome->setStyleSheet(QStringLiteral("font-size: 16pt; color: #5b7391;"));
+    // Left panel: the hall areas and the room search.
+    auto* pnlLeft = new QFrame(this);
+    pnlLeft->setProperty("skin", QStringLiteral("panel"));
+    pnlLeft->setFixedWidth(200);
+    lbCount = new QLabel(QStringLiteral("0"), pnlLeft);
+    lstNavigate = new QListWidget(pnlLeft);
+    lstNavigate->setProperty("skin", QStringLiteral("listbox_hall"));
+    lstNavigate->setIconSize(QSize(42, 41));
+    edtSearch = new QLineEdit(pnlLeft);
+    btnSearch = new QPushButton(QStringLiteral("搜索"), pnlLeft);
+    btnSearch->setAutoDefault(false);
+    edtRoomID = new QLineEdit(pnlLeft);
+    btnInRoom = new QPushButton(QStringLiteral("进房间"), pnlLeft);
+    btnDebug = new QPushButton(QStringLiteral("调试"), pnlLeft);
+    auto* caption = new QLabel(QStringLiteral("大厅列表"), pnlLeft);
+    caption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* online = new QHBoxLayout;
+    online->addWidget(new QLabel(QStringLiteral("当前在线："), pnlLeft));
+    online->addWidget(lbCount, 1);
+    auto* search = new QHBoxLayout;
+    search->addWidget(edtSearch, 1);
+    search->addWidget(btnSearch);
+    auto* debug = new QHBoxLayout;
+    debug->addWidget(edtRoomID, 1);
+    debug->addWidget(btnInRoom);
+    debug->addWidget(btnDebug);
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(6, 6, 6, 6);
+    left->addWidget(caption);
+    left->addLayout(online);
+    left->addWidget(lstNavigate, 1);
+    left->addLayout(debug);
+    left->addLayout(search);
+
+    // The hall pages; their room links never load.
+    wbHall = new QWebEngineView(this);
+    wbHall->setContextMenuPolicy(Qt::NoContextMenu);
+    wbHall->setPage(new HallPage(this, wbHall));
+    InstallRoomSchemeHandler(wbHall->page()->profile());
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    body->addWidget(pnlLeft);
+    body->addWidget(wbHall, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnlTop);
-    layout->addWidget(welcome, 1);
+    layout->addLayout(body, 1);
+
+    // The debug room entry shows only with "loginRoomIP.ini".
+    const QString roomIni = AppPaths::appPath(QStringLiteral("loginRoomIP.ini"));
+    const bool debugEntry = QFileInfo::exists(roomIni);
+    if (debugEntry) {
+        const IniFile ini(roomIni);
+        m_debugRoomAddress = ini.readString("Room", "IP", QStringLiteral("127.0.0.1"));
+        edtRoomID->setText(ini.readString("Room", "RoomID", QStringLiteral("1002")));
+    }
+    for (QWidget* control : {static_cast<QWidget*>(edtRoomID), static_cast<QWidget*>(btnInRoom),
+                             static_cast<QWidget*>(btnDebug)})
+        control->setVisible(debugEntry);
+
+    m_navigation = new TNavigateManager(this);
+    connect(m_navigation, &TNavigateManager::received, this, &TfrmHall::showNavigation);
+    connect(lstNavigate, &QListWidget::itemClicked, this, &TfrmHall::lstNavigateClick);
+    connect(btnSearch, &QPushButton::clicked, this, &TfrmHall::btnSearchClick);
+    connect(btnNetChoose, &QPushButton::clicked, this, &TfrmHall::btnNetChooseClick);
+    connect(btnPersonBank, &QPushButton::clicked, this, &TfrmHall::btnPersonBankClick);
+    connect(btnInRoom, &QPushButton::clicked, this, &TfrmHall::btnInRoomClick);
+    const std::pair<QPushButton*, unsigned> pages[] = {
+        {btnHomePage, DeployConst::HomePage},       {btnHT, DeployConst::HtPage},
+        {btnAddGoldScore, DeployConst::RechargePage}, {btnExchange, DeployConst::ExchangePage},
+        {btnHelp, DeployConst::HelpPage}};
+    for (const auto& [button, index] : pages)
+        connect(button, &QPushButton::clicked, this, [index = index] { OpenUrl(GetConstText(index)); });
+    edtSearch->installEventFilter(this);
+    setSearchPlaceholder(true);
 }
 
 TfrmHall::~TfrmHall()
 {
+    m_navigation->Stop();
     ReleaseAccountLock();
     m_session.reset(); // closes the socket before the library's session goes
     m_veltrix.CloseInstance();
@@ -95,4 +233,221 @@ void TfrmHall::showAccount(const HallProtocol::LoginReplyMessage& reply)
     lbGiftScore->setText(QString::number(reply.points));
     lbName->setText(QStringLiteral("%1(%2)").arg(reply.nickName).arg(reply.accountNumber));
     lbLevel->setText(GetUserTitle(reply.userType, reply.userLevel, reply.weekStar));
+    const QString start = FormatConst(DeployConst::HallStartPage,
+                                      {QString::number(reply.accountNumber), m_session->passwordDigest()});
+    if (!start.isEmpty())
+        wbHall->load(QUrl(start));
+}
+
+void TfrmHall::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QApplication::setApplicationDisplayName(windowTitle());
+    if (!m_hint)
+        m_hint = new TfrmLoginHint(m_hintPicture, this);
+    m_navigation->Start(GetConstText(DeployConst::NavigationData));
+}
+
+void TfrmHall::showNavigation(const NavigationData& data)
+{
+    lbCount->setText(data.total);
+    m_navigationModel.merge(data.entries);
+    const QList<NavigationEntry>& entries = m_navigationModel.entries();
+    while (lstNavigate->count() > entries.size())
+        delete lstNavigate->takeItem(lstNavigate->count() - 1);
+    for (int i = 0; i < entries.size(); ++i) {
+        QListWidgetItem* item = i < lstNavigate->count() ? lstNavigate->item(i) : nullptr;
+        if (!item) {
+            item = new QListWidgetItem(lstNavigate);
+            item->setSizeHint(QSize(0, 50));
+        }
+        const NavigationEntry& entry = entries[i];
+        const QString caption = entry.caption();
+        item->setText(caption.isEmpty() ? entry.name : entry.name + '\n' + caption);
+        item->setIcon(QIcon(m_areas.pixmap(entry.image - 1)));
+        item->setData(Qt::UserRole, entry.address);
+    }
+}
+
+void TfrmHall::lstNavigateClick()
+{
+    QListWidgetItem* item = lstNavigate->currentItem();
+    if (!item)
+        return;
+    wbHall->load(QUrl(NavigationAddress(item->data(Qt::UserRole).toString(), m_session->accountNumber(),
+                                        m_session->passwordDigest())));
+}
+
+void TfrmHall::setSearchPlaceholder(bool shown)
+{
+    m_searchTyped = !shown;
+    QPalette colours = edtSearch->palette();
+    colours.setColor(QPalette::Text, shown ? PlaceholderColour : QColor(Qt::black));
+    edtSearch->setPalette(colours);
+    if (shown)
+        edtSearch->setText(SearchPlaceholder);
+}
+
+bool TfrmHall::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edtSearch) {
+        if (event->type() == QEvent::FocusIn) {
+            if (edtSearch->text() == SearchPlaceholder)
+                edtSearch->clear();
+            setSearchPlaceholder(false);
+        } else if (event->type() == QEvent::FocusOut && edtSearch->text().isEmpty()) {
+            setSearchPlaceholder(true);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                btnSearchClick();
+                return true; // the key is swallowed
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmHall::btnSearchClick()
+{
+    if (!m_searchTyped)
+        return;
+    const QString address =
+        FormatConst(DeployConst::RoomSearchPage,
+                    {edtSearch->text(), QString::number(m_session->accountNumber()), m_session->passwordDigest()});
+    if (!address.isEmpty())
+        wbHall->load(QUrl(address));
+}
+
+void TfrmHall::btnNetChooseClick()
+{
+    if (!m_netChoose)
+        m_netChoose = new TfrmNetChoose(this);
+    m_netChoose->exec();
+}
+
+void TfrmHall::btnPersonBankClick()
+{
+    auto* bank = new TfrmPersonBank(this);
+    bank->show();
+    const QStringList& servers = m_session->lobbyServers().addresses;
+    bank->Setup(m_session->accountNumber(), servers.isEmpty() ? QString() : servers.first(),
+                m_session->lobbyServers().port);
+    bank->btnRefreshClick();
+}
+
+bool TfrmHall::wbHallBeforeNavigate2(const QString& address)
+{
+    m_roomPassword.clear();
+    if (!IsRoomLink(address))
+        return true;
+    const std::optional<RoomLink> link = ParseRoomLink(address);
+    if (!link)
+        return false;
+    if (QWidget* open = m_rooms.value(link->roomNumber)) {
+        open->showNormal();
+        open->raise();
+        open->activateWindow();
+        return false;
+    }
+    const int type = m_session->userType();
+    const int level = m_session->userLevel();
+    if (!MayOpenAnotherRoom(type, level, openRoomCount())) {
+        ShowMessage(this, RoomLimitMessage(type), QStringLiteral("提示"), QMessageBox::Information);
+        return false;
+    }
+    m_hiddenEntry = false;
+    if (link->hasHiddenField) {
+        m_hiddenEntry = link->hidden;
+    } else if (MayEnterHidden(type, level)) {
+        if (m_skipHiddenQuestion) {
+            m_hiddenEntry = true;
+        } else {
+            if (!m_hideLogon)
+                m_hideLogon = new TfrmHideLogon(this);
+            m_hiddenEntry = m_hideLogon->exec() == QDialog::Accepted;
+            if (m_hiddenEntry && m_hideLogon->ckSkip->isChecked())
+                m_skipHiddenQuestion = true;
+        }
+    }
+    if (link->locked && !SkipsRoomPassword(type, level)) {
+        bool ok = false;
+        const QString password = QInputDialog::getText(this, QStringLiteral("请输入房间密码"),
+                                                       QStringLiteral("密码"), QLineEdit::Password,
+                                                       QString(), &ok);
+        if (!ok || password.isEmpty())
+            return false;
+        m_roomPassword = password;
+    }
+    OpenRoom(link->roomNumber, link->port);
+    return false;
+}
+
+int TfrmHall::openRoomCount() const
+{
+    int count = 0;
+    for (const QPointer<QWidget>& room : m_rooms)
+        count += room ? 1 : 0;
+    return count;
+}
+
+QWidget* TfrmHall::createRoomWindow()
+{
+    // Room windows are built on the room engine library, which this
+    // installation does not have yet: creating one fails.
+    return nullptr;
+}
+
+void TfrmHall::OpenRoom(int32_t roomNumber, uint16_t port)
+{
+    Q_UNUSED(port);
+    if (m_rooms.value(roomNumber) ||
+        !MayOpenAnotherRoom(m_session->userType(), m_session->userLevel(), openRoomCount()))
+        return;
+    setEnabled(false);
+    if (m_hint) {
+        m_hint->move(geometry().center() - QPoint(m_hint->width() / 2, m_hint->height() / 2));
+        m_hint->show();
+    }
+    QCoreApplication::processEvents();
+    QWidget* room = createRoomWindow();
+    if (!room) {
+        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
+                    QMessageBox::Critical);
+        if (m_hint)
+            m_hint->hide();
+        setEnabled(true);
+        return;
+    }
+    m_rooms.insert(roomNumber, room);
+    if (m_hint)
+        m_hint->setRoom(room);
+}
+
+void TfrmHall::btnInRoomClick()
+{
+    // The debug entry: no limit, no hint.
+    if (!createRoomWindow())
+        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
+                    QMessageBox::Critical);
+}
+
+void TfrmHall::closeEvent(QCloseEvent* event)
+{
+    if (m_session->loggedIn()) {
+        if (!m_exitMsg)
+            m_exitMsg = new TfrmExitMsg(this);
+        const int answer = m_exitMsg->exec();
+        if (answer == TfrmExitMsg::ChangeAccount) {
+            Launcher::instance().startProgram(QCoreApplication::applicationFilePath(), {});
+        } else if (answer != TfrmExitMsg::Exit) {
+            event->ignore();
+            return;
+        }
+    }
+    for (const QPointer<QWidget>& room : std::as_const(m_rooms)) {
+        if (room)
+            room->close();
+    }
+    event->accept();
 }

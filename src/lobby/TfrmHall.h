@@ -2,25 +2,41 @@
 
 // The hall window: the program's main window after login. It owns the
 // lobby session (through the bound socket library) and the account lock,
-// and shows the account in its top panel.
+// shows the account in its top panel, the navigation list of hall areas,
+// the platform's hall pages with their room links, a room search box and
+// the tool buttons (bank, network choice, web pages).
 
 #include "AccountLock.h"
 #include "HallSession.h"
+#include "NavigationModel.h"
 #include "TVeltrixHelper.h"
 #include "TfrmLogin.h"
 
+#include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 class ImageList;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QWebEngineView;
+class TNavigateManager;
+class TfrmExitMsg;
+class TfrmHideLogon;
+class TfrmLoginHint;
+class TfrmNetChoose;
 
 class TfrmHall : public QWidget, public LoginHost
 {
     Q_OBJECT
 
 public:
-    // faces: the face pictures (40 x 40) for the top panel.
-    explicit TfrmHall(const ImageList& faces, QWidget* parent = nullptr);
+    // faces: the face pictures (40 x 40); areas: the navigation pictures
+    // (42 x 41); hint: the room-creation hint's background.
+    TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap& hint,
+             QWidget* parent = nullptr);
     ~TfrmHall() override;
 
     HallSession& session() { return *m_session; }
@@ -33,17 +49,72 @@ public:
     // Connects the login dialog to the session's outcomes.
     void attach(TfrmLogin& login);
 
+    // A navigation of the hall browser: room links open rooms, the rest load.
+    // Returns whether the address may load.
+    bool wbHallBeforeNavigate2(const QString& address);
+    void OpenRoom(int32_t roomNumber, uint16_t port);
+    int openRoomCount() const;
+
+    // Top panel.
     QLabel* imgHead;
     QLabel* lbName;
     QLabel* lbGoldScore;
     QLabel* lbGiftScore;
     QLabel* lbLevel;
+    QPushButton* btnHomePage;
+    QPushButton* btnHT;
+    QPushButton* btnExchange;
+    QPushButton* btnAddGoldScore;
+    QPushButton* btnHelp;
+    QPushButton* btnVIP;
+    QPushButton* btnNetChoose;
+    QPushButton* btnPersonBank;
+    // Left panel.
+    QLabel* lbCount;
+    QListWidget* lstNavigate;
+    QLineEdit* edtSearch;
+    QPushButton* btnSearch;
+    // Debug room entry ("loginRoomIP.ini").
+    QLineEdit* edtRoomID;
+    QPushButton* btnInRoom;
+    QPushButton* btnDebug;
+    // The hall pages.
+    QWebEngineView* wbHall;
+
+    TfrmNetChoose* netChoose() const { return m_netChoose; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showAccount(const HallProtocol::LoginReplyMessage& reply);
+    void showNavigation(const NavigationData& data);
+    void lstNavigateClick();
+    void btnSearchClick();
+    void btnNetChooseClick();
+    void btnPersonBankClick();
+    void btnInRoomClick();
+    void setSearchPlaceholder(bool shown);
+    QWidget* createRoomWindow();
 
     const ImageList& m_faces;
+    const ImageList& m_areas;
+    QPixmap m_hintPicture;
     TVeltrixHelper m_veltrix;
     std::unique_ptr<HallSession> m_session;
     AccountLock m_lock;
+    TNavigateManager* m_navigation;
+    NavigationModel m_navigationModel;
+    QMap<int32_t, QPointer<QWidget>> m_rooms;
+    QString m_roomPassword;
+    bool m_hiddenEntry = false;
+    bool m_skipHiddenQuestion = false;
+    bool m_searchTyped = false; // the search box holds the user's text, not the placeholder
+    QString m_debugRoomAddress;
+    TfrmNetChoose* m_netChoose = nullptr;
+    TfrmHideLogon* m_hideLogon = nullptr;
+    TfrmExitMsg* m_exitMsg = nullptr;
+    TfrmLoginHint* m_hint = nullptr;
 };

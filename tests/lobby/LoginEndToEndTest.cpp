@@ -42,7 +42,7 @@ protected:
     void openWindows()
     {
         resources.LoadImageStrip(faces, "UserHead", "BMP");
-        hall = std::make_unique<TfrmHall>(faces);
+        hall = std::make_unique<TfrmHall>(faces, areas, QPixmap());
         login = std::make_unique<TfrmLogin>(*hall, resources);
         hall->attach(*login);
         login->show();
@@ -64,6 +64,7 @@ protected:
     ServerProcess server;
     TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
     ImageList faces{40, 40};
+    ImageList areas{42, 41};
     std::unique_ptr<TfrmHall> hall;
     std::unique_ptr<TfrmLogin> login;
 };
