@@ -186,7 +186,7 @@ QByteArray registrationForm(int mode, int promotion, const QString& error, const
                 "type=\"password\" maxlength=\"32\"></p>"
                 "<p><label for=\"confirm\">确认密码：</label><input id=\"confirm\" name=\"confirm\" "
                 "type=\"password\" maxlength=\"32\"></p>"
-                "<p><input id=\"submit\" type=\"submit\" value=\"立即注册\"></p></form>"
+                "<p><input id=\"register\" type=\"submit\" value=\"立即注册\"></p></form>"
                 "<p>昵称1到30个字节（一个汉字占两个字节），密码6到32个字符。</p></section></main>")
                 .arg(mode)
                 .arg(promotion)

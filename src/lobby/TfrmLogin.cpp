@@ -1,12 +1,15 @@
 #include "TfrmLogin.h"
 
 #include "AccountFiles.h"
+#include "AppPaths.h"
 #include "ConstUtils.h"
+#include "IniFile.h"
 #include "Launcher.h"
 #include "MessageBoxes.h"
 #include "NetTypeSetting.h"
 #include "TMaskOffSet.h"
 #include "TResDLL.h"
+#include "TfrmWbRegist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +116,8 @@ TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
     connect(cbbUserID, &QComboBox::editTextChanged, this, &TfrmLogin::cbbUserIDChange);
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
     connect(edtPassword, &QLineEdit::returnPressed, this, &TfrmLogin::edtPasswordKeyPress);
+    connect(btnVisitorLogin, &QPushButton::clicked, this, [this] { OpenRegistration(Guest); });
+    connect(btnRegist, &QPushButton::clicked, this, [this] { OpenRegistration(Ordinary); });
 
     LoadAccounts();
 }
@@ -280,6 +285,44 @@ void TfrmLogin::AskForUpdate()
     AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"), QStringLiteral("提示"),
              QMessageBox::Information);
     LoginResult(1);
+}
+
+void TfrmLogin::setAllInputsEnabled(bool enabled)
+{
+    for (QWidget* input : {static_cast<QWidget*>(cbbUserID), static_cast<QWidget*>(edtPassword),
+                           static_cast<QWidget*>(lbFindPwd), static_cast<QWidget*>(ckNotepwd),
+                           static_cast<QWidget*>(btnVisitorLogin), static_cast<QWidget*>(btnLogin),
+                           static_cast<QWidget*>(btnRegist)})
+        input->setEnabled(enabled);
+}
+
+void TfrmLogin::OpenRegistration(int mode)
+{
+    m_loginKind = mode;
+    auto* registration = new TfrmWbRegist(this);
+    registration->SetMode(mode);
+    registration->SetPromotion(
+        IniFile(AppPaths::appPath(QStringLiteral("loginsl.dat"))).readInteger("Other", "PromotionID", 0));
+    registration->SetCallback([this](const QString& account, const QString& password) {
+        LoginWith(account, password);
+    });
+    if (mode == Guest) {
+        setAllInputsEnabled(false);
+        registration->StartGuest();
+        ckNotepwd->setChecked(true);
+    } else {
+        registration->showRegistration();
+    }
+}
+
+void TfrmLogin::LoginWith(const QString& account, const QString& password)
+{
+    setAllInputsEnabled(true);
+    if (account.isEmpty() || password.isEmpty())
+        return;
+    cbbUserID->setEditText(account);
+    edtPassword->setText(password);
+    btnLoginClick();
 }
 
 void TfrmLogin::SaveAccount()

@@ -43,6 +43,11 @@ public:
     // The lobby wants another version: asks whether to update, then ends with Cancel.
     void AskForUpdate();
 
+    // Registration (mode 0, shown modally) or a guest account (mode 2, hidden);
+    // the page's account then logs in through LoginWith.
+    void OpenRegistration(int mode);
+    void LoginWith(const QString& account, const QString& password);
+
     // The account text of the successful login.
     const QString& currentAccountText() const { return m_currentAccount; }
 
@@ -71,6 +76,7 @@ private:
     void edtPasswordKeyPress();
     void SaveAccount();
     void setInputsLocked(bool locked);
+    void setAllInputsEnabled(bool enabled);
     void loadBanner();
 
     LoginHost& m_host;

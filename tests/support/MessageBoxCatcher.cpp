@@ -2,13 +2,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 MessageBoxCatcher::MessageBoxCatcher(QString answer) : m_answer(std::move(answer))
 {
     m_timer.setInterval(10);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* input = qobject_cast<QInputDialog*>(modal); input && input->isVisible()) {
+            boxes.append({input->windowTitle(), input->labelText()});
+            input->reject();
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box || !box->isVisible())
             return;
         boxes.append({box->windowTitle(), box->text()});

@@ -2,7 +2,8 @@
 
 // Answers the message boxes a test provokes: every box that becomes the
 // active modal window is recorded and answered with the button whose text
-// is given (the first button otherwise).
+// is given (the first button otherwise). Input boxes are recorded (caption
+// and prompt) and cancelled.
 
 #include <QList>
 #include <QString>

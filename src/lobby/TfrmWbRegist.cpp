@@ -1,0 +1,85 @@
+#include "TfrmWbRegist.h"
+
+#include "ConstUtils.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+// The inner text of the first element found for each of the names, by id
+// and then by name; the later name wins when both are found.
+const char* const ReadTexts = R"js(
+(function (names) {
+  var found = '';
+  names.forEach(function (n) {
+    var e = document.getElementById(n) || document.getElementsByName(n)[0];
+    if (e) found = e.innerText;
+  });
+  return found;
+}))js";
+
+} // namespace
+
+TfrmWbRegist::TfrmWbRegist(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("用户注册"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(562, 449);
+    wbRgst = new QWebEngineView(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(wbRgst);
+}
+
+QString TfrmWbRegist::address() const
+{
+    return FormatConst(DeployConst::RegisterPage, {m_mode, m_promotion});
+}
+
+int TfrmWbRegist::showRegistration()
+{
+    wbRgst->load(QUrl(address()));
+    return exec();
+}
+
+void TfrmWbRegist::StartGuest()
+{
+    connect(wbRgst, &QWebEngineView::loadFinished, this, [this] {
+        wbRgst->stop();
+        close();
+    });
+    wbRgst->load(QUrl(address()));
+}
+
+void TfrmWbRegist::closeEvent(QCloseEvent* event)
+{
+    if (m_finishing) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    // Read the page first; the window closes once both texts are in.
+    event->ignore();
+    finish();
+}
+
+void TfrmWbRegist::finish()
+{
+    m_finishing = true;
+    QWebEnginePage* page = wbRgst->page();
+    page->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
+                        [this, page](const QVariant& account) {
+                            page->runJavaScript(
+                                QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
+                                [this, account](const QVariant& password) {
+                                    const Callback callback = m_callback;
+                                    const QString a = account.toString().trimmed();
+                                    const QString p = password.toString().trimmed();
+                                    close();
+                                    if (callback)
+                                        callback(a, p);
+                                });
+                        });
+}

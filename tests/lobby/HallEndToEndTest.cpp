@@ -1,0 +1,230 @@
+#include "ImageList.h"
+#include "IniFile.h"
+#include "MessageBoxCatcher.h"
+#include "NetTypeSetting.h"
+#include "ServerProcess.h"
+#include "TResDLL.h"
+#include "TestSupport.h"
+#include "TfrmHall.h"
+#include "TfrmLogin.h"
+#include "TfrmNetChoose.h"
+#include "TfrmPersonBank.h"
+#include "TfrmWbRegist.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A logged-in hall of the real program against a real server.
+class HallEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(TestSupport::installDist());
+        QDir(TestSupport::appDir() + "Users").removeRecursively();
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        TestSupport::writeFile("loginsl.dat", "[server]\r\nServerCount=1\r\nServerPort=" +
+                                                  QByteArray::number(server.lobbyPort()) +
+                                                  "\r\nServer1=127.0.0.1\r\n");
+        // The pages and the navigation data come from this server.
+        QByteArray deploy = TestSupport::readFile("deploy.ini");
+        deploy.replace("http://127.0.0.1:8080", server.webBase().toLatin1());
+        TestSupport::writeFile("deploy.ini", deploy);
+        resources.LoadImageStrip(faces, "UserHead", "BMP");
+        resources.LoadImageStrip(areas, "HallNavigation", "BMP");
+        hall = std::make_unique<TfrmHall>(faces, areas, QPixmap());
+        login = std::make_unique<TfrmLogin>(*hall, resources);
+        hall->attach(*login);
+        login->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(login.get()));
+    }
+    void TearDown() override
+    {
+        login.reset();
+        hall.reset();
+    }
+    void logIn(const QString& account)
+    {
+        login->cbbUserID->setEditText(account);
+        login->edtPassword->setText("demo123");
+        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
+        hall->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(hall.get()));
+    }
+    bool pageHolds(const QString& text)
+    {
+        bool done = false;
+        bool found = false;
+        hall->wbHall->page()->toPlainText([&](const QString& page) {
+            found = page.contains(text);
+            done = true;
+        });
+        TestSupport::waitUntil([&] { return done; }, 5000);
+        return found;
+    }
+
+    ServerProcess server;
+    TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
+    ImageList faces{40, 40};
+    ImageList areas{42, 41};
+    std::unique_ptr<TfrmHall> hall;
+    std::unique_ptr<TfrmLogin> login;
+};
+
+TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)
+{
+    logIn("demo");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->lstNavigate->count() == 4; }, 15000));
+    EXPECT_EQ(hall->lstNavigate->item(0)->text(), QStringLiteral("热门推荐\n当前在线人数:0"));
+    EXPECT_FALSE(hall->lstNavigate->item(0)->icon().isNull());
+    EXPECT_EQ(hall->lbCount->text(), "0");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
+    EXPECT_TRUE(pageHolds(QStringLiteral("欢迎您，演示用户")));
+
+    // An area of the list opens its page with the account appended.
+    QTest::mouseClick(hall->lstNavigate->viewport(), Qt::LeftButton, {},
+                      hall->lstNavigate->visualItemRect(hall->lstNavigate->item(2)).center());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/area"; }, 15000));
+    EXPECT_TRUE(hall->wbHall->url().query().contains("UserID=10001"));
+}
+
+TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
+{
+    logIn("demo");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
+    MessageBoxCatcher catcher;
+    // A locked room asks an ordinary user for its password; cancelling enters nothing.
+    hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 10000));
+    EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("请输入房间密码"));
+    EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("密码"));
+    // An open room is created; without the room engine that fails as it should.
+    hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1001\"]').click()");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == 2; }, 10000));
+    EXPECT_EQ(catcher.boxes[1].caption, QStringLiteral("错误"));
+    EXPECT_EQ(catcher.boxes[1].text, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
+    EXPECT_TRUE(hall->isEnabled());
+    EXPECT_TRUE(pageHolds(QStringLiteral("演示房间"))); // the page stayed
+}
+
+TEST_F(HallEndToEnd, SearchBoxPlaceholder)
+{
+    logIn("demo");
+    EXPECT_EQ(hall->edtSearch->text(), QStringLiteral("房间号 / 名称"));
+    hall->edtSearch->setFocus();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->edtSearch->hasFocus(); }, 5000));
+    EXPECT_TRUE(hall->edtSearch->text().isEmpty());
+    hall->lstNavigate->setFocus();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !hall->edtSearch->hasFocus(); }, 5000));
+    EXPECT_EQ(hall->edtSearch->text(), QStringLiteral("房间号 / 名称"));
+
+    hall->edtSearch->setFocus();
+    QTest::keyClicks(hall->edtSearch, "1002");
+    QTest::keyClick(hall->edtSearch, Qt::Key_Return);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/search"; }, 15000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
+}
+
+TEST_F(HallEndToEnd, BankMovesCoins)
+{
+    logIn("demo");
+    QTest::mouseClick(hall->btnPersonBank, Qt::LeftButton);
+    auto* bank = hall->findChild<TfrmPersonBank*>();
+    ASSERT_NE(bank, nullptr);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->edtPassword->isEnabled(); }, 15000));
+    // Refused here, nothing sent: not a positive whole number.
+    for (const char* amount : {"0", "-5", "abc"}) {
+        bank->edtModifyScore->setText(amount);
+        QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
+        EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您输入的金币数量不正确，请重新输入！")) << amount;
+        EXPECT_TRUE(bank->edtModifyScore->text().isEmpty());
+    }
+    bank->edtPassword->setText("demo123");
+    bank->edtModifyScore->setText("1000");
+    QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "51000"; }, 10000));
+    EXPECT_EQ(bank->lblCarryScore->text(), "99000");
+    EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您请求的操作已经成功完成！"));
+    bank->cbbOperationType->setCurrentIndex(1);
+    EXPECT_EQ(bank->btnConfirm->text(), QStringLiteral("确定取出"));
+    bank->edtModifyScore->setText("500");
+    QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50500"; }, 10000));
+    EXPECT_EQ(bank->lblCarryScore->text(), "99500");
+    bank->close();
+}
+
+TEST_F(HallEndToEnd, NetworkChoiceRoundTrip)
+{
+    WriteNetType(0);
+    logIn("demo");
+    bool checkedAgain = false;
+    QTimer::singleShot(100, [&] {
+        hall->netChoose()->crbNetcom->setChecked(true);
+        QTest::mouseClick(hall->netChoose()->btnOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(hall->btnNetChoose, Qt::LeftButton);
+    EXPECT_EQ(ReadNetType(), 1);
+    QTimer::singleShot(100, [&] {
+        checkedAgain = hall->netChoose()->crbNetcom->isChecked();
+        QTest::mouseClick(hall->netChoose()->btnCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(hall->btnNetChoose, Qt::LeftButton);
+    EXPECT_TRUE(checkedAgain);
+    WriteNetType(0);
+}
+
+TEST_F(HallEndToEnd, GuestLoginMarksTheAccount)
+{
+    QTest::mouseClick(login->btnVisitorLogin, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000));
+    const QString account = login->currentAccountText();
+    EXPECT_TRUE(hall->windowTitle().startsWith(QStringLiteral("大厅(游客")));
+    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/" + account + "/Config.dat").readString("user", "type"),
+              "guest");
+}
+
+TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
+{
+    bool submitted = false;
+    QTimer::singleShot(0, [&] {
+        auto* registration = login->findChild<TfrmWbRegist*>();
+        ASSERT_NE(registration, nullptr);
+        QWebEnginePage* page = registration->wbRgst->page();
+        QTimer::singleShot(20000, registration, &QWidget::close); // never hang the test
+        QObject::connect(page, &QWebEnginePage::loadFinished, registration, [&, registration, page] {
+            if (!submitted) {
+                submitted = true;
+                page->runJavaScript(
+                    "document.getElementById('nickname').value = '新用户';"
+                    "document.getElementById('password').value = 'secret123';"
+                    "document.getElementById('confirm').value = 'secret123';"
+                    "document.getElementById('register').click();");
+            } else {
+                registration->close(); // the user closes the window on the result page
+            }
+        });
+    });
+    MessageBoxCatcher catcher;
+    login->OpenRegistration(TfrmLogin::Ordinary);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000))
+        << submitted << " " << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
+    EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(新用户)"));
+    EXPECT_EQ(login->edtPassword->text(), "secret123");
+}
+
+} // namespace
