@@ -1,4 +1,6 @@
+#include "HallDialogs.h"
 #include "ImageList.h"
+#include "Launcher.h"
 #include "IniFile.h"
 #include "MessageBoxCatcher.h"
 #include "NetTypeSetting.h"
@@ -225,6 +227,77 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
         << submitted << " " << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(新用户)"));
     EXPECT_EQ(login->edtPassword->text(), "secret123");
+}
+
+class RecordingLauncher : public Launcher
+{
+public:
+    void openUrl(const QString& target) override { opened << target; }
+    bool startProgram(const QString& program, const QStringList&) override
+    {
+        started << program;
+        return true;
+    }
+    QStringList opened;
+    QStringList started;
+};
+
+TEST_F(HallEndToEnd, ToolButtonsOpenThePlatformsPages)
+{
+    logIn("demo");
+    RecordingLauncher launcher;
+    Launcher::install(&launcher);
+    for (QPushButton* button : {hall->btnHomePage, hall->btnHT, hall->btnAddGoldScore,
+                                hall->btnExchange, hall->btnHelp})
+        QTest::mouseClick(button, Qt::LeftButton);
+    Launcher::install(nullptr);
+    const QString web = server.webBase();
+    EXPECT_EQ(launcher.opened, (QStringList{web + "/", web + "/ht", web + "/recharge",
+                                            web + "/exchange", web + "/help"}));
+}
+
+TEST_F(HallEndToEnd, ClosingAsksWhetherToExitOrChangeAccount)
+{
+    logIn("demo");
+    RecordingLauncher launcher;
+    Launcher::install(&launcher);
+    auto answer = [&](bool changeAccount) {
+        QTimer::singleShot(100, [&, changeAccount] {
+            auto* exit = hall->findChild<TfrmExitMsg*>();
+            ASSERT_NE(exit, nullptr);
+            if (changeAccount)
+                QTest::mouseClick(exit->btnChangeAccount, Qt::LeftButton);
+            else
+                exit->reject(); // closing the question keeps the hall
+        });
+    };
+    answer(false);
+    hall->close();
+    EXPECT_TRUE(hall->isVisible());
+    EXPECT_TRUE(launcher.started.isEmpty());
+    answer(true);
+    hall->close();
+    EXPECT_FALSE(hall->isVisible());
+    EXPECT_EQ(launcher.started, QStringList{QCoreApplication::applicationFilePath()});
+    Launcher::install(nullptr);
+}
+
+TEST(HallDebugEntry, ShowsOnlyWithItsFile)
+{
+    ASSERT_TRUE(TestSupport::installDist());
+    ImageList faces{40, 40};
+    ImageList areas{42, 41};
+    QFile::remove(TestSupport::appDir() + "loginRoomIP.ini");
+    {
+        TfrmHall hall(faces, areas, QPixmap());
+        EXPECT_TRUE(hall.btnInRoom->isHidden());
+    }
+    TestSupport::writeFile("loginRoomIP.ini", "[Room]\r\nIP=127.0.0.1\r\n");
+    TfrmHall hall(faces, areas, QPixmap());
+    EXPECT_FALSE(hall.btnInRoom->isHidden());
+    EXPECT_FALSE(hall.edtRoomID->isHidden());
+    EXPECT_EQ(hall.edtRoomID->text(), "1002");
+    QFile::remove(TestSupport::appDir() + "loginRoomIP.ini");
 }
 
 } // namespace
