@@ -42,16 +42,6 @@ void HallSession::ReadLobbyServers()
     m_servers = ::ReadLobbyServers(AppPaths::appPath(QStringLiteral("loginsl.dat")));
 }
 
-int32_t HallSession::QueryInterface(const TGuid& iid, void** object)
-{
-    if (iid == IUnknown::IID || iid == IVeltrixSink::IID) {
-        *object = static_cast<IVeltrixSink*>(this);
-        return ComResult::Ok;
-    }
-    *object = nullptr;
-    return ComResult::NoInterface;
-}
-
 void HallSession::StartLogin(int mode, const QString& accountText, const QString& password)
 {
     m_loginPending = mode;

@@ -9,12 +9,13 @@
 
 #include "HallProtocol.h"
 #include "IVeltrix.h"
+#include "UncountedSink.h"
 #include "LobbyRules.h"
 
 #include <QObject>
 #include <QTimer>
 
-class HallSession : public QObject, public IVeltrixSink
+class HallSession : public QObject, public UncountedSink
 {
     Q_OBJECT
 
@@ -45,9 +46,6 @@ public:
     void setOwnVersion(uint32_t version) { m_ownVersion = version; }
 
     // IVeltrixSink
-    int32_t QueryInterface(const TGuid& iid, void** object) override;
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     int32_t OnConnect(int32_t result, int32_t reserved, IVeltrix* session) override;
     int32_t OnReceive(const void* data, int32_t length, IVeltrix* session) override;
     int32_t OnClose(IVeltrix* session, int32_t closedByServer) override;

@@ -84,16 +84,6 @@ void TfrmPersonBank::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-int32_t TfrmPersonBank::QueryInterface(const TGuid& iid, void** object)
-{
-    if (iid == IUnknown::IID || iid == IVeltrixSink::IID) {
-        *object = static_cast<IVeltrixSink*>(this);
-        return ComResult::Ok;
-    }
-    *object = nullptr;
-    return ComResult::NoInterface;
-}
-
 void TfrmPersonBank::Setup(int32_t accountNumber, const QString& serverAddress, uint16_t port)
 {
     m_accountNumber = accountNumber;

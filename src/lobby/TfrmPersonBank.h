@@ -5,6 +5,7 @@
 // own session and frees itself when closed.
 
 #include "IVeltrix.h"
+#include "UncountedSink.h"
 #include "TVeltrixHelper.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmPersonBank : public QDialog, public IVeltrixSink
+class TfrmPersonBank : public QDialog, public UncountedSink
 {
     Q_OBJECT
 
@@ -36,9 +37,6 @@ public:
     QPushButton* btnCancel;
 
     // IVeltrixSink
-    int32_t QueryInterface(const TGuid& iid, void** object) override;
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     int32_t OnConnect(int32_t result, int32_t reserved, IVeltrix* session) override;
     int32_t OnReceive(const void* data, int32_t length, IVeltrix* session) override;
     int32_t OnClose(IVeltrix* session, int32_t closedByServer) override;

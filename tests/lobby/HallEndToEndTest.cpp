@@ -1,5 +1,6 @@
 #include "HallDialogs.h"
 #include "ImageList.h"
+#include "ProgramWindows.h"
 #include "Launcher.h"
 #include "IniFile.h"
 #include "MessageBoxCatcher.h"
@@ -13,6 +14,7 @@
 #include "TfrmPersonBank.h"
 #include "TfrmWbRegist.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -30,33 +32,16 @@
 namespace {
 
 // A logged-in hall of the real program against a real server.
-class HallEndToEnd : public ::testing::Test
+class HallEndToEnd : public ProgramWindows
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(TestSupport::installDist());
-        QDir(TestSupport::appDir() + "Users").removeRecursively();
-        ASSERT_TRUE(server.start()) << server.errors().toStdString();
-        TestSupport::writeFile("loginsl.dat", "[server]\r\nServerCount=1\r\nServerPort=" +
-                                                  QByteArray::number(server.lobbyPort()) +
-                                                  "\r\nServer1=127.0.0.1\r\n");
-        // The pages and the navigation data come from this server.
-        QByteArray deploy = TestSupport::readFile("deploy.ini");
-        deploy.replace("http://127.0.0.1:8080", server.webBase().toLatin1());
-        TestSupport::writeFile("deploy.ini", deploy);
-        resources.LoadImageStrip(faces, "UserHead", "BMP");
-        resources.LoadImageStrip(areas, "HallNavigation", "BMP");
-        hall = std::make_unique<TfrmHall>(faces, areas, QPixmap());
-        login = std::make_unique<TfrmLogin>(*hall, resources);
-        hall->attach(*login);
-        login->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(login.get()));
-    }
-    void TearDown() override
-    {
-        login.reset();
-        hall.reset();
+        ProgramWindows::SetUp();
+        startServer();
+        listServers({"127.0.0.1"});
+        pointPagesAtServer();
+        openWindows();
     }
     void logIn(const QString& account)
     {
@@ -78,13 +63,6 @@ protected:
         TestSupport::waitUntil([&] { return done; }, 5000);
         return found;
     }
-
-    ServerProcess server;
-    TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
-    ImageList faces{40, 40};
-    ImageList areas{42, 41};
-    std::unique_ptr<TfrmHall> hall;
-    std::unique_ptr<TfrmLogin> login;
 };
 
 TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)
@@ -227,6 +205,32 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
         << submitted << " " << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(新用户)"));
     EXPECT_EQ(login->edtPassword->text(), "secret123");
+}
+
+TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
+{
+    logIn("patrol"); // type 70 may enter hidden, and needs no room passwords
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
+    int asked = 0;
+    QTimer answering;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* question = hall->findChild<TfrmHideLogon*>();
+        if (!question || !question->isVisible())
+            return;
+        ++asked;
+        question->ckSkip->setChecked(true);
+        QTest::mouseClick(question->btnYes, Qt::LeftButton);
+    });
+    answering.start(20);
+    MessageBoxCatcher catcher;
+    for (int i = 0; i < 2; ++i) {
+        hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == i + 1; }, 10000));
+    }
+    EXPECT_EQ(asked, 1); // "下次不提示" was ticked the first time
+    // No password box for staff: both attempts went on to create the room.
+    for (const CaughtBox& box : catcher.boxes)
+        EXPECT_EQ(box.text, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
 }
 
 class RecordingLauncher : public Launcher

@@ -1,10 +1,5 @@
-#include "ImageList.h"
 #include "MessageBoxCatcher.h"
-#include "ServerProcess.h"
-#include "TResDLL.h"
-#include "TestSupport.h"
-#include "TfrmHall.h"
-#include "TfrmLogin.h"
+#include "ProgramWindows.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,37 +12,9 @@
 
 namespace {
 
-// The dialog and the hall of the real program, against a real server, with
-// the installation's socket library.
-class LoginEndToEnd : public ::testing::Test
+class LoginEndToEnd : public ProgramWindows
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(TestSupport::installDist());
-        QDir(TestSupport::appDir() + "Users").removeRecursively();
-    }
-    void startServer(const QStringList& arguments = {})
-    {
-        ASSERT_TRUE(server.start(false, arguments)) << server.errors().toStdString();
-    }
-    void listServers(const QStringList& hosts)
-    {
-        QByteArray file = "[server]\r\nServerCount=" + QByteArray::number(hosts.size()) +
-                          "\r\nServerPort=" + QByteArray::number(server.lobbyPort()) + "\r\n";
-        for (int i = 0; i < hosts.size(); ++i)
-            file += "Server" + QByteArray::number(i + 1) + "=" + hosts[i].toLatin1() + "\r\n";
-        TestSupport::writeFile("loginsl.dat", file);
-    }
-    void openWindows()
-    {
-        resources.LoadImageStrip(faces, "UserHead", "BMP");
-        hall = std::make_unique<TfrmHall>(faces, areas, QPixmap());
-        login = std::make_unique<TfrmLogin>(*hall, resources);
-        hall->attach(*login);
-        login->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(login.get()));
-    }
     void typeAndLogin(const QString& account, const QString& password)
     {
         login->cbbUserID->lineEdit()->clear();
@@ -55,18 +22,6 @@ protected:
         QTest::keyClicks(login->edtPassword, password);
         QTest::mouseClick(login->btnLogin, Qt::LeftButton);
     }
-    void TearDown() override
-    {
-        login.reset();
-        hall.reset();
-    }
-
-    ServerProcess server;
-    TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
-    ImageList faces{40, 40};
-    ImageList areas{42, 41};
-    std::unique_ptr<TfrmHall> hall;
-    std::unique_ptr<TfrmLogin> login;
 };
 
 TEST_F(LoginEndToEnd, LoginShowsTheAccountInTheHall)
