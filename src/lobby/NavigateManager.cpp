@@ -10,6 +10,8 @@ TNavigateManager::TNavigateManager(QObject* parent) : QObject(parent)
 
 void TNavigateManager::Start(const QString& address)
 {
+    if (m_timer.isActive())
+        return; // already fetching
     m_address = address;
     m_timer.start();
     fetch();

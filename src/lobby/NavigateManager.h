@@ -20,7 +20,7 @@ public:
 
     explicit TNavigateManager(QObject* parent = nullptr);
 
-    // Fetches at once, then on every tick.
+    // Fetches at once, then on every tick; a second start changes nothing.
     void Start(const QString& address);
     void Stop();
 

@@ -194,7 +194,9 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == btnLogin) {
-        // Any key on the login button acts as a click.
+        // Any character key on the login button acts as a click; Tab still moves on.
+        if (key->text().isEmpty() || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            return QDialog::eventFilter(watched, event);
         if (btnLogin->isEnabled())
             btnLoginClick();
         return true;
