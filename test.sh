@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds (warnings as errors) and runs every test offscreen.
+# Installs what is missing, builds (warnings as errors) and runs every test
+# offscreen. In CI (CI=true) the targets without widgets and their tests also
+# run under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -7,3 +9,6 @@ source scripts/env.sh
 export QT_QPA_PLATFORM=offscreen
 tivano_build ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+if [[ ${CI:-} == true ]]; then
+  scripts/sanitize.sh
+fi

@@ -11,13 +11,17 @@ LobbyServers ReadLobbyServers(const QString& path)
     const IniFile ini(path);
     const int count = ini.readInteger("server", "ServerCount", 0);
     servers.port = static_cast<uint16_t>(ini.readInteger("server", "ServerPort", 7400));
-    servers.promotion = ini.readInteger("Other", "PromotionID", 0);
     for (int n = 1; n <= count; ++n) {
         const uint32_t address = ResolveHost(ini.readString("server", QStringLiteral("Server%1").arg(n)).trimmed());
         if (address != 0)
             servers.addresses << IpToText(address);
     }
     return servers;
+}
+
+int32_t ReadPromotionNumber(const QString& path)
+{
+    return IniFile(path).readInteger("Other", "PromotionID", 0);
 }
 
 void SetLoginAccount(HallProtocol::LoginRequestMessage& request, const QString& accountText)

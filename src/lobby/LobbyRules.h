@@ -16,12 +16,13 @@ struct LobbyServers
 {
     QStringList addresses; // dotted IPv4, in file order
     uint16_t port = 7400;
-    int32_t promotion = 0;
 };
 
 // "loginsl.dat": [server] ServerCount, ServerPort, Server1..N (names are
-// resolved; those that do not resolve are left out); [Other] PromotionID.
+// resolved; those that do not resolve are left out).
 LobbyServers ReadLobbyServers(const QString& path);
+// "loginsl.dat": [Other] PromotionID, the number the registration page gets.
+int32_t ReadPromotionNumber(const QString& path);
 
 // The account fields of a login request: a name login unless the trimmed
 // text is a decimal 32-bit integer other than -1.

@@ -3,7 +3,7 @@
 #include "AccountFiles.h"
 #include "AppPaths.h"
 #include "ConstUtils.h"
-#include "IniFile.h"
+#include "LobbyRules.h"
 #include "Launcher.h"
 #include "MessageBoxes.h"
 #include "NetTypeSetting.h"
@@ -303,8 +303,7 @@ void TfrmLogin::OpenRegistration(int mode)
     m_loginKind = mode;
     auto* registration = new TfrmWbRegist(this);
     registration->SetMode(mode);
-    registration->SetPromotion(
-        IniFile(AppPaths::appPath(QStringLiteral("loginsl.dat"))).readInteger("Other", "PromotionID", 0));
+    registration->SetPromotion(ReadPromotionNumber(AppPaths::appPath(QStringLiteral("loginsl.dat"))));
     registration->SetCallback([this](const QString& account, const QString& password) {
         LoginWith(account, password);
     });

@@ -21,7 +21,7 @@ protected:
         socket->AddRef();
         session = std::make_unique<HallSession>(socket);
         session->setOwnVersion(0x04000008);
-        session->setLobbyServers(LobbyServers{{"127.0.0.1"}, server.lobbyPort(), 0});
+        session->setLobbyServers(LobbyServers{{"127.0.0.1"}, server.lobbyPort()});
     }
     void TearDown() override
     {
@@ -62,7 +62,7 @@ TEST_F(HallSessionTest, WrongPasswordGivesTheServersText)
 TEST_F(HallSessionTest, FallsBackFromADeadServer)
 {
     // Nothing listens on 127.0.0.2: its attempts fail, then the next server answers.
-    session->setLobbyServers(LobbyServers{{"127.0.0.2", "127.0.0.1"}, server.lobbyPort(), 0});
+    session->setLobbyServers(LobbyServers{{"127.0.0.2", "127.0.0.1"}, server.lobbyPort()});
     QSignalSpy accepted(session.get(), &HallSession::loginAccepted);
     QElapsedTimer clock;
     clock.start();
@@ -74,7 +74,7 @@ TEST_F(HallSessionTest, FallsBackFromADeadServer)
 
 TEST_F(HallSessionTest, AllServersDeadGivesTheConnectionError)
 {
-    session->setLobbyServers(LobbyServers{{"127.0.0.2"}, server.lobbyPort(), 0});
+    session->setLobbyServers(LobbyServers{{"127.0.0.2"}, server.lobbyPort()});
     QSignalSpy failed(session.get(), &HallSession::loginFailed);
     session->StartLogin(1, "demo", "demo123");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return failed.size() == 1; }, 30000));
@@ -95,12 +95,12 @@ TEST(HallSessionWithoutServer, NoServersAndNoSocketAreReported)
 {
     HallSession withoutSocket(nullptr);
     QSignalSpy failed(&withoutSocket, &HallSession::loginFailed);
-    withoutSocket.setLobbyServers(LobbyServers{{}, 7400, 0});
+    withoutSocket.setLobbyServers(LobbyServers{{}, 7400});
     TestSupport::writeFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
     withoutSocket.StartLogin(1, "demo", "demo123");
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.first().first().toString(), QStringLiteral("无法获取到登录服务器IP，请检查网络状况！"));
-    withoutSocket.setLobbyServers(LobbyServers{{"127.0.0.1"}, 7400, 0});
+    withoutSocket.setLobbyServers(LobbyServers{{"127.0.0.1"}, 7400});
     withoutSocket.StartLogin(1, "demo", "demo123");
     ASSERT_EQ(failed.size(), 2);
     EXPECT_FALSE(failed.last().first().toString().isEmpty());

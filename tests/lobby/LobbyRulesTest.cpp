@@ -83,7 +83,7 @@ TEST(LobbyRules, LobbyServerList)
     const LobbyServers servers = ReadLobbyServers(TestSupport::appDir() + "lobby/loginsl.dat");
     EXPECT_EQ(servers.addresses, (QStringList{"127.0.0.2", "127.0.0.1", "127.0.0.1"}));
     EXPECT_EQ(servers.port, 7500);
-    EXPECT_EQ(servers.promotion, 12);
+    EXPECT_EQ(ReadPromotionNumber(TestSupport::appDir() + "lobby/loginsl.dat"), 12);
     const LobbyServers none = ReadLobbyServers(TestSupport::appDir() + "lobby/missing.dat");
     EXPECT_TRUE(none.addresses.isEmpty());
     EXPECT_EQ(none.port, 7400);
