@@ -1,0 +1,150 @@
+#include "ChatLines.h"
+
+#include "AppPaths.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// One pass of emoticon expansion for the marker ("\e" or "\E") and folder.
+QString expandPass(const QString& text, const QString& marker, const QString& folder)
+{
+    QString output;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(marker, from);
+        if (at < 0)
+            break;
+        output += text.mid(from, at - from);
+        const QString digits = text.mid(at + 2, 3);
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        const QString code = text.mid(at, 5);
+        if (ok && n >= 101) {
+            output += QStringLiteral("<img src=\"%1/%2.gif\">")
+                          .arg(AppPaths::appPath(folder).toHtmlEscaped(), QString::number(n - 100));
+        } else {
+            output += code;
+        }
+        from = at + code.size();
+    }
+    return output + text.mid(from);
+}
+
+QString partyHeader(const ChatParty& party, bool withId)
+{
+    const QString nick = NickHtml(party.nickName);
+    // One pass: no substituted text is read for markers again.
+    const QString label = withId ? QStringLiteral("%1(%2)").arg(nick, QString::number(party.id)) : nick;
+    return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"nickrgb\">%5</a>")
+        .arg(SealImageHtml(party.sealNumber), UserIconHtml(party.userType, party.userLevel),
+             QString::number(party.id), nick, label);
+}
+
+} // namespace
+
+QString SystemMessageHtml(const QString& text)
+{
+    return QStringLiteral("<FONT STYLE=\"FONT:bold; color: black\">【系统消息】</FONT>"
+                          "<FONT STYLE=\"color: black\">%1</FONT>")
+        .arg(text);
+}
+
+QString ExpandEmoticons(const QString& chatText)
+{
+    return expandPass(expandPass(chatText, QStringLiteral("\\e"), QStringLiteral("Emotions")),
+                      QStringLiteral("\\E"), QStringLiteral("VIPEmotions"));
+}
+
+QString FilterWords(const QString& text, const QStringList& words)
+{
+    QString result = text;
+    for (const QString& word : words) {
+        if (!word.isEmpty())
+            result.replace(word, QStringLiteral("***"), Qt::CaseSensitive);
+    }
+    return result;
+}
+
+QString UserIconHtml(int userType, int userLevel)
+{
+    int code = 0;
+    if ((userLevel >= 1030 && userLevel <= 1096) || userLevel == 2025 || userLevel == 2030)
+        code = userLevel;
+    switch (userType) {
+    case 25: case 49: case 50: case 70: case 80: case 100: case 200: case 235: case 255:
+        code = userType;
+        break;
+    default:
+        break;
+    }
+    if (code == 0)
+        return {};
+    const QString path = AppPaths::appPath(QStringLiteral("Dat/%1.gif").arg(code));
+    if (!QFileInfo::exists(path))
+        return {};
+    return QStringLiteral("<img src=\"%1\">").arg(path.toHtmlEscaped());
+}
+
+QString SealImageHtml(int sealNumber)
+{
+    if (sealNumber < 0)
+        return {};
+    return QStringLiteral("<img src=\"%1\">")
+        .arg(AppPaths::appPath(QStringLiteral("Seal/%1.png").arg(sealNumber % 1000)).toHtmlEscaped());
+}
+
+QString NickHtml(const QString& nickName)
+{
+    QString text = nickName;
+    const qsizetype lineEnd = text.indexOf(QLatin1String("\r\n"));
+    if (lineEnd >= 0)
+        text.truncate(lineEnd);
+    return text.toHtmlEscaped(); // &, <, > and "
+}
+
+QString ChatLineHtml(const ChatParty& sender, const ChatParty& receiver, const QString& content)
+{
+    if (receiver.id != 0) {
+        return partyHeader(sender, true) + QStringLiteral("<FONT class=\"nickrgb\"> 对 </FONT>") +
+               partyHeader(receiver, false) + QStringLiteral("<FONT class=\"nickrgb\"> 说: </FONT>") +
+               content;
+    }
+    return partyHeader(sender, true) +
+           QStringLiteral("<FONT class=\"nickrgb\"> 对 大家 </FONT><FONT class=\"nickrgb\"> 说: </FONT>") +
+           content;
+}
+
+QString ColorToHtml(uint32_t colour)
+{
+    const uint32_t red = colour & 0xFF;
+    const uint32_t green = (colour >> 8) & 0xFF;
+    const uint32_t blue = (colour >> 16) & 0xFF;
+    return QStringLiteral("#%1").arg((red << 16) | (green << 8) | blue, 6, 16, QLatin1Char('0'));
+}
+
+QString OwnMessageLine(OwnLineKind kind, int32_t targetId, const QString& targetNick,
+                       const QString& chatText, const QStringList& filterWords, const QTime& time)
+{
+    const QString nick = NickHtml(targetNick);
+    const QString label =
+        targetId > 0 ? QStringLiteral("%1(%2)").arg(nick, QString::number(targetId)) : nick;
+    QString header;
+    switch (kind) {
+    case OwnLineKind::ToEverybody:
+        header = QStringLiteral("<FONT class=\"nickrgb\">您 对 大家 说:</FONT> ");
+        break;
+    case OwnLineKind::ToOne:
+        header = QStringLiteral("<FONT class=\"nickrgb\">您 对 </FONT><a href=\"id:%1:%2\" "
+                                "class=\"nickrgb\">%3</a><FONT class=\"nickrgb\"> 说:</FONT> ")
+                     .arg(QString::number(targetId), nick, label);
+        break;
+    case OwnLineKind::Whisper:
+        header = QStringLiteral("<FONT class=\"red\">您 对 </FONT><a href=\"id:%1:%2\" "
+                                "class=\"red\">%3</a><FONT class=\"red\"> 悄悄说: </FONT>")
+                     .arg(QString::number(targetId), nick, label);
+        break;
+    }
+    return header + ExpandEmoticons(FilterWords(chatText, filterWords)) + '(' +
+           time.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(")<BR>");
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The HTML fragments of chat lines: system messages, emoticon codes turned
+// into pictures, the filter words, user icons, seal pictures, the header of
+// a coloured-word line and the user's own lines. Plain functions without
+// widgets, shared by the chat views and the room engine. Pictures are
+// addressed by absolute paths under the application directory.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// "【系统消息】" in bold, then the text (not escaped: callers pass HTML).
+QString SystemMessageHtml(const QString& text);
+
+// Emoticon codes "\eNNN" (standard set, folder "Emotions") and "\ENNN" (VIP
+// set, folder "VIPEmotions") with NNN from 101 become pictures NNN - 100;
+// other codes and all other text stay as they are.
+QString ExpandEmoticons(const QString& chatText);
+
+// Every occurrence of every word of the list replaced by "***", words in
+// list order, letter case kept.
+QString FilterWords(const QString& text, const QStringList& words);
+
+// The type or level icon from the folder "Dat" ("<code>.gif"), the type
+// icon before the level icon; empty when there is none or its file is missing.
+QString UserIconHtml(int userType, int userLevel);
+
+// The seal picture "Seal/<number % 1000>.png"; empty for a negative number.
+QString SealImageHtml(int sealNumber);
+
+// A nickname made safe for text and attribute context: its first line, with
+// &, <, > and " as entities.
+QString NickHtml(const QString& nickName);
+
+struct ChatParty
+{
+    int32_t id = 0;
+    QString nickName;
+    int userType = 0;
+    int userLevel = 0;
+    int sealNumber = -1;
+};
+
+// The header of a coloured-word line and its content: "<sender> 对 <receiver>
+// 说: content", or "对 大家" when the receiver's ID is 0.
+QString ChatLineHtml(const ChatParty& sender, const ChatParty& receiver, const QString& content);
+
+// A Windows colour value (0x00BBGGRR) as "#rrggbb".
+QString ColorToHtml(uint32_t colour);
+
+enum class OwnLineKind { ToEverybody, ToOne, Whisper };
+
+// The user's own line as the private view shows it: the header, the body
+// (the chat text filtered and with its emoticons expanded), the time in
+// parentheses and a line break.
+QString OwnMessageLine(OwnLineKind kind, int32_t targetId, const QString& targetNick,
+                       const QString& chatText, const QStringList& filterWords, const QTime& time);
