@@ -1,0 +1,87 @@
+// The interfaces between the client and its libraries are binary contracts:
+// each method must sit in its slot. On this ABI (Itanium C++, x86-64) a
+// pointer to a virtual member holds 1 + the method's byte offset in the
+// virtual table, which gives the slot.
+
+#include "IClientEngine.h"
+#include "IVeltrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+template <typename Member>
+std::size_t slotOf(Member member)
+{
+    struct Representation
+    {
+        std::uintptr_t pointer;
+        std::ptrdiff_t adjustment;
+    };
+    static_assert(sizeof(Member) == sizeof(Representation));
+    Representation representation;
+    std::memcpy(&representation, &member, sizeof representation);
+    return (representation.pointer - 1) / sizeof(void*);
+}
+
+TEST(InterfaceSlots, UnknownComesFirst)
+{
+    EXPECT_EQ(slotOf(&IUnknown::QueryInterface), 0u);
+    EXPECT_EQ(slotOf(&IUnknown::AddRef), 1u);
+    EXPECT_EQ(slotOf(&IUnknown::Release), 2u);
+}
+
+TEST(InterfaceSlots, SocketLibrary)
+{
+    EXPECT_EQ(slotOf(&IVeltrix::SetSink), 3u);
+    EXPECT_EQ(slotOf(&IVeltrix::Reserved4), 4u);
+    EXPECT_EQ(slotOf(&IVeltrix::Status1), 5u);
+    EXPECT_EQ(slotOf(&IVeltrix::Status4), 8u);
+    EXPECT_EQ(slotOf(&IVeltrix::Connect), 9u);
+    EXPECT_EQ(slotOf(&IVeltrix::Reserved10), 10u);
+    EXPECT_EQ(slotOf(&IVeltrix::Send), 11u);
+    EXPECT_EQ(slotOf(&IVeltrix::Close), 12u);
+    EXPECT_EQ(slotOf(&IVeltrixSink::OnConnect), 3u);
+    EXPECT_EQ(slotOf(&IVeltrixSink::OnReceive), 4u);
+    EXPECT_EQ(slotOf(&IVeltrixSink::OnClose), 5u);
+}
+
+TEST(InterfaceSlots, ClientEngine)
+{
+    EXPECT_EQ(slotOf(&IClientEngine::SetViewSink), 3u);
+    EXPECT_EQ(slotOf(&IClientEngine::EnterRoom), 6u);
+    EXPECT_EQ(slotOf(&IClientEngine::LeaveRoom), 7u);
+    EXPECT_EQ(slotOf(&IClientEngine::Reserved12), 12u);
+    EXPECT_EQ(slotOf(&IClientEngine::SendChat), 13u);
+    EXPECT_EQ(slotOf(&IClientEngine::GetMyInfo), 16u);
+    EXPECT_EQ(slotOf(&IClientEngine::GetUserInfo), 17u);
+    EXPECT_EQ(slotOf(&IClientEngine::PunishUser), 29u);
+    EXPECT_EQ(slotOf(&IClientEngine::GetRoomSettings), 33u);
+    EXPECT_EQ(slotOf(&IClientEngine::SaveRoomSettings), 35u);
+    EXPECT_EQ(slotOf(&IClientEngine::SetChatBan), 40u);
+    EXPECT_EQ(slotOf(&IClientEngine::Shutdown), 41u);
+    EXPECT_EQ(slotOf(&IClientEngine::ShakeUser), 42u);
+}
+
+TEST(InterfaceSlots, ViewSinkAndDownloadService)
+{
+    EXPECT_EQ(slotOf(&IClientViewSink::OnShowMessage), 3u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnRoomEntered), 4u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnEnterFailed), 6u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnUserEnter), 10u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnMicVideo), 17u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnDisconnected), 20u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnColourWord), 22u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnGift), 24u);
+    EXPECT_EQ(slotOf(&IClientViewSink::IsTopPriced), 28u);
+    EXPECT_EQ(slotOf(&IClientViewSink::GetGiftUnit), 29u);
+    EXPECT_EQ(slotOf(&IClientViewSink::OnTitlesReset), 30u);
+    EXPECT_EQ(slotOf(&IClientViewSink::IsMasked), 31u);
+    EXPECT_EQ(slotOf(&IDownLoadService::StartDownload), 4u);
+    EXPECT_EQ(slotOf(&IDownLoadService::StopDownload), 5u);
+}
+
+} // namespace
