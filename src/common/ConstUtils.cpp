@@ -138,13 +138,13 @@ std::optional<QString> FillPlaceholders(const QString& pattern, const QString& k
             result += c;
             continue;
         }
-        const QChar spec = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+        const QChar conversion = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
         ++i;
-        if (spec == '%') {
+        if (conversion == '%') {
             result += '%';
-        } else if ((spec == 's' || spec == 'd') && used < kinds.size() && kinds[used] == spec) {
+        } else if ((conversion == 's' || conversion == 'd') && used < kinds.size() && kinds[used] == conversion) {
             const QVariant& arg = args[used++];
-            if (spec == 'd') {
+            if (conversion == 'd') {
                 result += QString::number(arg.toLongLong());
             } else if (encodeTexts) {
                 result += QString::fromLatin1(QUrl::toPercentEncoding(arg.toString()));
