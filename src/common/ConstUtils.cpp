@@ -142,7 +142,8 @@ std::optional<QString> FillPlaceholders(const QString& pattern, const QString& k
         ++i;
         if (conversion == '%') {
             result += '%';
-        } else if ((conversion == 's' || conversion == 'd') && used < kinds.size() && kinds[used] == conversion) {
+        } else if ((conversion == 's' || conversion == 'd') && used < kinds.size() &&
+                   kinds[used] == conversion) {
             const QVariant& arg = args[used++];
             if (conversion == 'd') {
                 result += QString::number(arg.toLongLong());
