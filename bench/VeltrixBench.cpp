@@ -6,6 +6,7 @@
 //    at the same limit of unacknowledged messages inside ENet.
 
 #include "UdpSocket.h"
+#include "UncountedSink.h"
 #include "net/Peer.h"
 
 #include <QCoreApplication>
@@ -61,16 +62,9 @@ private:
     std::thread m_thread;
 };
 
-class CountingSink final : public IVeltrixSink
+class CountingSink final : public UncountedSink
 {
 public:
-    int32_t QueryInterface(const TGuid& iid, void** object) override
-    {
-        *object = iid == IVeltrixSink::IID ? this : nullptr;
-        return *object ? ComResult::Ok : ComResult::NoInterface;
-    }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     int32_t OnConnect(int32_t result, int32_t, IVeltrix*) override
     {
         connected = result == 0;

@@ -77,32 +77,31 @@ bool WebService::start(uint16_t roomPort, QString* error)
 
 void WebService::addRoutes()
 {
-    m_server.route("/", [] {
-        return html(WebPages::infoPage(QStringLiteral("Tivano 官方网站"),
-                                       QStringLiteral("欢迎来到 Tivano 视频聊天室平台。")));
-    });
-    m_server.route("/ht", [] {
-        return html(WebPages::infoPage(QStringLiteral("Tivano 互动"),
-                                       QStringLiteral("精彩活动即将开始，敬请期待。")));
-    });
+    // The simple pages of the client's buttons and links.
+    struct InfoPage
+    {
+        const char* path;
+        const char* title;
+        const char* text;
+    };
+    static const InfoPage pages[] = {
+        {"/", "Tivano 官方网站", "欢迎来到 Tivano 视频聊天室平台。"},
+        {"/ht", "Tivano 互动", "精彩活动即将开始，敬请期待。"},
+        {"/findpwd", "密码找回", "请携带注册信息联系客服找回密码。"},
+        {"/exchange", "积分兑换", "积分可在房间内兑换为金币。"},
+        {"/help", "帮助中心", "登录后在大厅中点击房间即可进入聊天。"},
+    };
+    for (const InfoPage& page : pages) {
+        m_server.route(QString::fromLatin1(page.path), [&page] {
+            return html(WebPages::infoPage(QString::fromUtf8(page.title), QString::fromUtf8(page.text)));
+        });
+    }
     m_server.route("/recharge", [](const QHttpServerRequest& request) {
         const int agent = intParameter(request.query(), QStringLiteral("agentID"));
         QString text = QStringLiteral("请联系客服为您的帐号充值金币。");
         if (agent > 0)
             text += QStringLiteral(" 代理号：%1").arg(agent);
         return html(WebPages::infoPage(QStringLiteral("金币充值"), text));
-    });
-    m_server.route("/findpwd", [] {
-        return html(WebPages::infoPage(QStringLiteral("密码找回"),
-                                       QStringLiteral("请携带注册信息联系客服找回密码。")));
-    });
-    m_server.route("/exchange", [] {
-        return html(WebPages::infoPage(QStringLiteral("积分兑换"),
-                                       QStringLiteral("积分可在房间内兑换为金币。")));
-    });
-    m_server.route("/help", [] {
-        return html(WebPages::infoPage(QStringLiteral("帮助中心"),
-                                       QStringLiteral("登录后在大厅中点击房间即可进入聊天。")));
     });
     m_server.route("/banner", [] { return html(WebPages::bannerPage()); });
 

@@ -47,10 +47,8 @@ QStringList listAccounts()
     QStringList accounts;
     const QStringList entries = QDir(users).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& entry : entries) {
-        if (!folderName(entry))
-            continue;
-        const QString config = configPath(entry);
-        if (!QFileInfo::exists(config))
+        const QString config = configPath(entry); // empty for a name that is not safe
+        if (config.isEmpty() || !QFileInfo::exists(config))
             continue;
         if (IniFile(config).readString("user", "type", "0") == QLatin1String("guest"))
             continue;

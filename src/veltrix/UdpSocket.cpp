@@ -126,11 +126,8 @@ int32_t UdpSocket::Connect(const char* host, int32_t port)
         m_dispatcher = new Dispatcher(this);
     m_running = true;
     m_receiveThread = std::thread([this, peer = m_peer.get()] { receiveLoop(peer); });
-    // The outcome arrives as ConnectionAccepted or ConnectionFailed; a host
-    // that does not resolve fails the same way.
-    if (m_peer->Connect(host ? host : "", static_cast<uint16_t>(port)) == 0)
-        m_peer->PushBack(std::make_unique<net::Packet>(
-            net::Packet{0, 0, 0, {net::PacketId::ConnectionFailed}}));
+    // The outcome arrives as ConnectionAccepted or ConnectionFailed.
+    m_peer->Connect(host ? host : "", static_cast<uint16_t>(port));
     return 1;
 }
 

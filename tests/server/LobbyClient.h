@@ -50,17 +50,7 @@ public:
     bool connected = false;
 
 private:
-    std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (auto packet = m_peer.Receive())
-                return packet;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return nullptr;
-            m_peer.WaitForPacket(std::chrono::milliseconds(10));
-        }
-    }
+    std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit) { return m_peer.Receive(limit); }
 
     net::Peer m_peer;
     net::ConnectionId m_connection = 0;

@@ -22,13 +22,7 @@ struct Link
     }
     std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit = 10s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto packet = client.Receive())
-                return packet;
-            client.WaitForPacket(10ms);
-        }
-        return nullptr;
+        return client.Receive(limit);
     }
     net::Peer client;
     net::ConnectionId clientSide = 0;

@@ -101,16 +101,7 @@ public:
     // The next packet, waiting up to the limit.
     std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit = std::chrono::seconds(10))
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        for (;;) {
-            if (auto packet = peer.Receive())
-                return packet;
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::steady_clock::duration::zero())
-                return nullptr;
-            peer.WaitForPacket(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
-                               std::chrono::milliseconds(1));
-        }
+        return peer.Receive(limit);
     }
 
     // Sends an application message: 133 followed by the payload.

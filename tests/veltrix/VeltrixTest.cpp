@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "UdpSocket.h"
+#include "UncountedSink.h"
 #include "VeltrixSupport.h"
 
 #include <QCoreApplication>
@@ -400,16 +401,9 @@ TEST_F(Veltrix, ReleaseToZeroDestroysTheSession)
 }
 
 // A sink that ends the session from inside its own call.
-class ReleasingSink final : public IVeltrixSink
+class ReleasingSink final : public UncountedSink
 {
 public:
-    int32_t QueryInterface(const TGuid& iid, void** object) override
-    {
-        *object = iid == IVeltrixSink::IID ? this : nullptr;
-        return *object ? ComResult::Ok : ComResult::NoInterface;
-    }
-    int32_t AddRef() override { return 1; }
-    int32_t Release() override { return 1; }
     int32_t OnConnect(int32_t, int32_t, IVeltrix* session) override
     {
         session->Release();

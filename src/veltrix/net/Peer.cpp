@@ -469,10 +469,15 @@ ConnectionId Peer::Connect(const std::string& host, uint16_t port)
     if (!m_impl->active)
         return 0;
     Command command{Command::Connect};
-    if (enet_address_set_host(&command.address, host.c_str()) != 0)
-        return 0;
-    command.address.port = port;
     command.connection = m_impl->nextId++;
+    if (enet_address_set_host(&command.address, host.c_str()) != 0) {
+        // A host that does not resolve fails like an attempt nobody answers.
+        Connection unresolved;
+        unresolved.id = command.connection;
+        m_impl->deliver(unresolved, PacketId::ConnectionFailed);
+        return command.connection;
+    }
+    command.address.port = port;
     return m_impl->post(command) ? command.connection : 0;
 }
 
@@ -518,6 +523,16 @@ void Peer::PushBack(std::unique_ptr<Packet> packet)
         m_impl->incoming.push_front(std::move(packet));
     }
     m_impl->incomingReady.notify_all();
+}
+
+std::unique_ptr<Packet> Peer::Receive(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_impl->incomingMutex);
+    if (!m_impl->incomingReady.wait_for(lock, limit, [this] { return !m_impl->incoming.empty(); }))
+        return nullptr;
+    auto packet = std::move(m_impl->incoming.front());
+    m_impl->incoming.pop_front();
+    return packet;
 }
 
 bool Peer::WaitForPacket(std::chrono::milliseconds limit)

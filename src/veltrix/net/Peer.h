@@ -49,7 +49,8 @@ public:
     uint16_t LocalPort() const;
 
     // Starts connecting; the outcome arrives as ConnectionAccepted or
-    // ConnectionFailed. 0 when the host does not resolve or the peer is not started.
+    // ConnectionFailed (also for a host that does not resolve). 0 when the
+    // peer is not started.
     ConnectionId Connect(const std::string& host, uint16_t port);
 
     // Queues one reliable, ordered message on channel 0 to target, or to every
@@ -63,6 +64,8 @@ public:
 
     // The next received packet, or nullptr.
     std::unique_ptr<Packet> Receive();
+    // The next received packet, waiting up to the limit for one; nullptr when none came.
+    std::unique_ptr<Packet> Receive(std::chrono::milliseconds limit);
     // Returns a packet to the head of the receive queue.
     void PushBack(std::unique_ptr<Packet> packet);
     // Waits until a packet is queued or the limit passes; true when one is.

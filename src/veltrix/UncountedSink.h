@@ -1,8 +1,8 @@
 #pragma once
 
-// The socket library's sink as the client's windows implement it: it answers
-// IUnknown and IVeltrixSink and counts no references (the window's own
-// lifetime rules; it unregisters itself before it goes).
+// A sink of the socket library that counts no references: it answers
+// IUnknown and IVeltrixSink, and its owner's lifetime rules (it unregisters
+// itself before it goes). The client's windows implement the sink this way.
 
 #include "IVeltrix.h"
 
