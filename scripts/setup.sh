@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-base
   qt6-httpserver-dev qt6-websockets-dev
   libenet-dev libsimpleini-dev libpugixml-dev libssl-dev libsqlite3-dev
-  libasound2-dev libgif-dev
+  libasound2-dev libgif-dev protobuf-compiler libprotobuf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fontconfig fonts-wqy-microhei
 )

@@ -169,6 +169,13 @@ const char* const Migrations[] = {
         notice3            TEXT NOT NULL DEFAULT ''
     );
     )sql",
+    R"sql(
+    CREATE TABLE room_managers (
+        room       INTEGER NOT NULL REFERENCES rooms(number) ON DELETE CASCADE,
+        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
+        PRIMARY KEY (room, account)
+    );
+    )sql",
 };
 
 } // namespace
@@ -353,44 +360,83 @@ bool Database::createArea(const Area& area, int position)
     return insert.run();
 }
 
+namespace {
+
+const char* const RoomColumns =
+    "SELECT number, name, area, port, has_password, password, master_id, "
+    "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
+    "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
+    "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
+    "reserved_settings, welcome, notice1, notice2, notice3 FROM rooms ";
+
+Room roomOf(Statement& query)
+{
+    Room r;
+    r.number = static_cast<int32_t>(query.integer(0));
+    r.name = query.text(1);
+    r.area = static_cast<int32_t>(query.integer(2));
+    r.port = static_cast<uint16_t>(query.integer(3));
+    r.hasPassword = query.integer(4) != 0;
+    r.password = query.text(5);
+    r.masterId = static_cast<int32_t>(query.integer(6));
+    for (int i = 0; i < 4; ++i)
+        r.viceOwners[i] = static_cast<int32_t>(query.integer(7 + i));
+    r.giftSpeed = static_cast<int32_t>(query.integer(11));
+    r.allowDice = query.integer(12) != 0;
+    r.freePublicMic = query.integer(13) != 0;
+    r.freePrivateMic = query.integer(14) != 0;
+    r.roomClosed = query.integer(15) != 0;
+    r.allowColourWords = query.integer(16) != 0;
+    r.allowPublicChat = query.integer(17) != 0;
+    r.allowPrivateChat = query.integer(18) != 0;
+    r.allowTempNotice = query.integer(19) != 0;
+    r.showEnterLeave = query.integer(20) != 0;
+    r.reservedSettings = query.blob(21);
+    r.welcome = query.text(22);
+    for (int i = 0; i < 3; ++i)
+        r.notices[i] = query.text(23 + i);
+    return r;
+}
+
+} // namespace
+
 QList<Room> Database::rooms()
 {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db,
-                    "SELECT number, name, area, port, has_password, password, master_id, "
-                    "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
-                    "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
-                    "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
-                    "reserved_settings, welcome, notice1, notice2, notice3 FROM rooms ORDER BY number");
+    Statement query(m_db, (std::string(RoomColumns) + "ORDER BY number").c_str());
     QList<Room> result;
-    while (query.step() == SQLITE_ROW) {
-        Room r;
-        r.number = static_cast<int32_t>(query.integer(0));
-        r.name = query.text(1);
-        r.area = static_cast<int32_t>(query.integer(2));
-        r.port = static_cast<uint16_t>(query.integer(3));
-        r.hasPassword = query.integer(4) != 0;
-        r.password = query.text(5);
-        r.masterId = static_cast<int32_t>(query.integer(6));
-        for (int i = 0; i < 4; ++i)
-            r.viceOwners[i] = static_cast<int32_t>(query.integer(7 + i));
-        r.giftSpeed = static_cast<int32_t>(query.integer(11));
-        r.allowDice = query.integer(12) != 0;
-        r.freePublicMic = query.integer(13) != 0;
-        r.freePrivateMic = query.integer(14) != 0;
-        r.roomClosed = query.integer(15) != 0;
-        r.allowColourWords = query.integer(16) != 0;
-        r.allowPublicChat = query.integer(17) != 0;
-        r.allowPrivateChat = query.integer(18) != 0;
-        r.allowTempNotice = query.integer(19) != 0;
-        r.showEnterLeave = query.integer(20) != 0;
-        r.reservedSettings = query.blob(21);
-        r.welcome = query.text(22);
-        for (int i = 0; i < 3; ++i)
-            r.notices[i] = query.text(23 + i);
-        result.append(r);
-    }
+    while (query.step() == SQLITE_ROW)
+        result.append(roomOf(query));
     return result;
+}
+
+std::optional<Room> Database::room(int32_t number)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, (std::string(RoomColumns) + "WHERE number = ?").c_str());
+    query.bind(1, number);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return roomOf(query);
+}
+
+QList<int32_t> Database::roomManagers(int32_t room)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT account FROM room_managers WHERE room = ? ORDER BY account");
+    query.bind(1, room);
+    QList<int32_t> result;
+    while (query.step() == SQLITE_ROW)
+        result.append(static_cast<int32_t>(query.integer(0)));
+    return result;
+}
+
+bool Database::addRoomManager(int32_t room, int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db, "INSERT OR IGNORE INTO room_managers (room, account) VALUES (?, ?)");
+    insert.bind(1, room).bind(2, account);
+    return insert.run();
 }
 
 bool Database::createRoom(const Room& r)

@@ -103,7 +103,11 @@ public:
     QList<Area> areas();
     bool createArea(const Area& area, int position);
     QList<Room> rooms();
+    std::optional<Room> room(int32_t number);
     bool createRoom(const Room& room);
+    // The room managers a room keeps across sessions.
+    QList<int32_t> roomManagers(int32_t room);
+    bool addRoomManager(int32_t room, int32_t account);
 
 private:
     bool migrate(QString* error);

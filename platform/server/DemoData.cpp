@@ -59,6 +59,8 @@ Room demoRoom(int32_t number, const char* name, int32_t area, int32_t master)
     room.masterId = master;
     room.welcome = QStringLiteral("欢迎来到%1！").arg(room.name);
     room.notices[0] = QStringLiteral("文明聊天，快乐交友。");
+    room.notices[1] = QStringLiteral("欢迎来到%1，祝您聊天愉快！").arg(room.name);
+    room.notices[2] = QStringLiteral("请遵守聊天室规则。");
     return room;
 }
 
@@ -92,16 +94,19 @@ bool seed(Database& database, int hashIterations)
     Room locked = demoRoom(1002, "密码房间", 1, 10003);
     locked.hasPassword = true;
     locked.password = QStringLiteral("1234");
+    Room closed = demoRoom(1007, "关闭的房间", 2, 10003);
+    closed.roomClosed = true;
     const Room rooms[] = {
         demoRoom(1001, "演示房间", 1, 10003), locked,
         demoRoom(1003, "星光舞台", 2, 10012),  demoRoom(1004, "午夜音乐厅", 3, 10013),
         demoRoom(1005, "交友广场", 4, 10005),  demoRoom(1006, "休闲茶座", 2, 10009),
+        closed,
     };
     for (const Room& room : rooms) {
         if (!database.createRoom(room))
             return false;
     }
-    return true;
+    return database.addRoomManager(1001, 10004);
 }
 
 } // namespace DemoData

@@ -56,8 +56,8 @@ QString randomPassword()
 
 } // namespace
 
-WebService::WebService(Database& database, const ServerConfig& config)
-    : m_database(database), m_config(config)
+WebService::WebService(Database& database, const ServerConfig& config, OnlineCounts onlineCounts)
+    : m_database(database), m_config(config), m_onlineCounts(std::move(onlineCounts))
 {
 }
 
@@ -129,7 +129,7 @@ void WebService::addRoutes()
     m_server.route("/navigation", [this] {
         return QHttpServerResponse(QByteArrayLiteral("application/javascript; charset=utf-8"),
                                    WebPages::navigationData(m_database.areas(), m_database.rooms(),
-                                                            {}, webBase()));
+                                                            m_onlineCounts(), webBase()));
     });
     m_server.route("/register", [this](const QHttpServerRequest& request) { return registration(request); });
 }

@@ -6,6 +6,7 @@
 
 #include "ServerConfig.h"
 
+#include <QHash>
 #include <QHttpServer>
 
 #include <functional>
@@ -16,8 +17,12 @@ class Database;
 class WebService
 {
 public:
+    using OnlineCounts = std::function<QHash<int32_t, int>()>;
+
+    // onlineCounts: the users in each room, as the room service counts them.
+    WebService(Database& database, const ServerConfig& config, OnlineCounts onlineCounts);
+
     // roomPort: the port every room link carries (the room service's).
-    WebService(Database& database, const ServerConfig& config);
 
     bool start(uint16_t roomPort, QString* error);
     uint16_t port() const { return m_port; }
@@ -30,6 +35,7 @@ private:
 
     Database& m_database;
     const ServerConfig& m_config;
+    OnlineCounts m_onlineCounts;
     QHttpServer m_server;
     uint16_t m_port = 0;
     uint16_t m_roomPort = 0;

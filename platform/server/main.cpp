@@ -1,20 +1,19 @@
-// tivano-server: the platform's lobby, bank and web services on one machine.
+// tivano-server: the platform's lobby, bank, room and web services on one machine.
 // Prints "ready lobby=N web=N room=N" once every service is bound, logs to
 // stderr and ends cleanly on SIGINT or SIGTERM.
 
 #include "Database.h"
 #include "DemoData.h"
 #include "LobbyService.h"
+#include "RoomService.h"
 #include "ServerConfig.h"
 #include "WebService.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,26 +25,6 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
-}
-
-// Holds the room port until the room service takes it: the port the hall's
-// room links carry is really this server's.
-int reserveRoomPort(const QString& host, uint16_t* port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(*port);
-    if (fd < 0 || ::inet_pton(AF_INET, host.toLatin1().constData(), &address.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    *port = ntohs(address.sin_port);
-    return fd;
 }
 
 } // namespace
@@ -76,15 +55,10 @@ int main(int argc, char* argv[])
         }
     }
 
-    uint16_t roomPort = config.roomPort;
-    const int roomSocket = reserveRoomPort(config.host, &roomPort);
-    if (roomSocket < 0) {
-        qCritical().noquote() << "cannot bind the room port" << config.roomPort;
-        return 1;
-    }
     LobbyService lobby(database, config);
-    WebService web(database, config);
-    if (!lobby.start(&error) || !web.start(roomPort, &error)) {
+    RoomService rooms(database, config);
+    WebService web(database, config, [&rooms] { return rooms.onlineCounts(); });
+    if (!lobby.start(&error) || !rooms.start(&error) || !web.start(rooms.port(), &error)) {
         qCritical().noquote() << error;
         return 1;
     }
@@ -99,13 +73,13 @@ int main(int argc, char* argv[])
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    std::printf("ready lobby=%u web=%u room=%u\n", lobby.port(), web.port(), roomPort);
+    std::printf("ready lobby=%u web=%u room=%u\n", lobby.port(), web.port(), rooms.port());
     std::fflush(stdout);
     qInfo().noquote() << "serving on" << config.host;
 
     const int result = application.exec();
     qInfo() << "shutting down";
+    rooms.stop();
     lobby.stop();
-    ::close(roomSocket);
     return result;
 }

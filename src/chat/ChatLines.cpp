@@ -115,6 +115,30 @@ QString ChatLineHtml(const ChatParty& sender, const ChatParty& receiver, const Q
            content;
 }
 
+QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver, const QString& chatText,
+                         bool whisper, const QTime& time)
+{
+    const QString content = ExpandEmoticons(chatText) + '(' +
+                            time.toString(QStringLiteral("hh:mm:ss")) + ')';
+    if (!whisper)
+        return ChatLineHtml(sender, receiver, content);
+    const QString nick = NickHtml(sender.nickName);
+    return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"red\">%4(%3)</a>"
+                          "<FONT class=\"red\"> 悄悄对您说: </FONT>%5")
+        .arg(SealImageHtml(sender.sealNumber), UserIconHtml(sender.userType, sender.userLevel),
+             QString::number(sender.id), nick, content);
+}
+
+QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink)
+{
+    QString line = partyHeader(user, true) +
+                   (entering ? QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT>")
+                             : QStringLiteral("<FONT class=\"nickrgb\"> 离开房间</FONT>"));
+    if (entering && relayLink)
+        line += QStringLiteral(" <a href=\"zb:enterroom_%1\">[转播]</a>").arg(user.id);
+    return line;
+}
+
 QString ColorToHtml(uint32_t colour)
 {
     const uint32_t red = colour & 0xFF;

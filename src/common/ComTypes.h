@@ -23,6 +23,7 @@ struct TGuid
 
 namespace ComResult {
 constexpr int32_t Ok = 0;
+constexpr int32_t NotImplemented = static_cast<int32_t>(0x80004001u);
 constexpr int32_t NoInterface = static_cast<int32_t>(0x80004002u);
 constexpr int32_t Pointer = static_cast<int32_t>(0x80004003u);
 } // namespace ComResult

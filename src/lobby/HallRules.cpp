@@ -2,12 +2,6 @@
 
 #include <QStringList>
 
-namespace {
-
-bool isSiteStaff(int type) { return type == 255 || type == 70 || type == 235 || type == 80; }
-
-} // namespace
-
 bool IsRoomLink(const QString& address)
 {
     const qsizetype colon = address.indexOf(':');
@@ -69,18 +63,6 @@ QString RoomLimitMessage(int userType)
     if ((userType & 0xFF) == 1)
         return QStringLiteral("不能进入更多的房间了！\n\r如需进入更多房间，请购买会员.");
     return QStringLiteral("不能进入更多的房间了！请提升您的用户等级.");
-}
-
-bool MayEnterHidden(int userType, int userLevel)
-{
-    const int type = userType & 0xFF;
-    return isSiteStaff(type) || (type == 10 && userLevel >= 1050);
-}
-
-bool SkipsRoomPassword(int userType, int userLevel)
-{
-    const int type = userType & 0xFF;
-    return isSiteStaff(type) || (type == 10 && userLevel >= 1096);
 }
 
 QString NavigationAddress(const QString& address, int32_t accountNumber, const QString& digest)

@@ -4,6 +4,8 @@
 // the rights to enter hidden or without the room password, and the search
 // box's placeholder.
 
+#include "UserRights.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -32,11 +34,6 @@ bool IsRoomLink(const QString& address);
 int RoomLimit(int userType, int userLevel);
 bool MayOpenAnotherRoom(int userType, int userLevel, int openRooms);
 QString RoomLimitMessage(int userType);
-
-// Site staff, and type 10 from level 1050, may enter rooms hidden.
-bool MayEnterHidden(int userType, int userLevel);
-// Site staff, and type 10 from level 1096, enter locked rooms without the password.
-bool SkipsRoomPassword(int userType, int userLevel);
 
 // The navigation list's address with the account appended.
 QString NavigationAddress(const QString& address, int32_t accountNumber, const QString& digest);

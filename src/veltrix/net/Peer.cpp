@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -426,7 +427,25 @@ struct Peer::Impl
     }
 };
 
-Peer::Peer(PeerSettings settings) : m_impl(std::make_unique<Impl>(settings)) {}
+namespace {
+
+// Tests lower the connection timeout through TIVANO_PEER_TIMEOUT_MS, so that a
+// lost link shows within seconds; every Peer of the process reads it, also
+// those inside dynamically loaded libraries.
+PeerSettings withTimeoutOverride(PeerSettings settings)
+{
+    if (const char* text = std::getenv("TIVANO_PEER_TIMEOUT_MS")) {
+        char* end = nullptr;
+        const long value = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && value >= 100 && value <= settings.timeoutMs)
+            settings.timeoutMs = static_cast<int>(value);
+    }
+    return settings;
+}
+
+} // namespace
+
+Peer::Peer(PeerSettings settings) : m_impl(std::make_unique<Impl>(withTimeoutOverride(settings))) {}
 
 Peer::~Peer() { Shutdown(0); }
 

@@ -1,0 +1,442 @@
+#include "ClientEngine.h"
+
+#include "ChatLines.h"
+#include "EngineRecords.h"
+#include "Gbk.h"
+#include "NetUtils.h"
+#include "UdpSocket.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QTime>
+
+#include <cstring>
+
+using namespace RoomProtocol;
+
+namespace {
+
+const QString NoServer = QStringLiteral("没有可用的房间服务器！");
+const QString CannotConnect = QStringLiteral("无法连接房间服务器，请稍后再试！");
+const QString LinkLost = QStringLiteral("与房间服务器的连接已断开！");
+
+// Rolling tips of this kind and above go to the top of the chat frame.
+constexpr int32_t TopTipKind = 1000000;
+// Room ranks from which entering lines carry the relay link.
+constexpr int RelayRank = 30;
+
+std::string field(const char* text) { return text ? std::string(text) : std::string(); }
+
+QString decoded(const std::string& bytes) { return Gbk::decode(bytesOf(bytes)); }
+
+// Holds a reference for the length of a call that may release the engine.
+class KeepAlive
+{
+public:
+    explicit KeepAlive(IUnknown* object) : m_object(object) { m_object->AddRef(); }
+    ~KeepAlive() { m_object->Release(); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    IUnknown* m_object;
+};
+
+} // namespace
+
+ClientEngine::ClientEngine() : m_context(new QObject)
+{
+    m_socket = new UdpSocket();
+    m_socket->AddRef();
+    m_socket->SetSink(&m_socketSink);
+}
+
+ClientEngine::~ClientEngine()
+{
+    m_socket->SetSink(nullptr);
+    m_socket->Close(0);
+    m_socket->Release();
+    // Posted work dies with the engine; the context may be the one running.
+    QCoreApplication::removePostedEvents(m_context);
+    m_context->deleteLater();
+}
+
+int32_t ClientEngine::QueryInterface(const TGuid& iid, void** object)
+{
+    if (!object)
+        return ComResult::Pointer;
+    if (iid == IUnknown::IID || iid == IClientEngine::IID) {
+        *object = static_cast<IClientEngine*>(this);
+        AddRef();
+        return ComResult::Ok;
+    }
+    *object = nullptr;
+    return ComResult::NoInterface;
+}
+
+int32_t ClientEngine::AddRef() { return ++m_refCount; }
+
+int32_t ClientEngine::Release()
+{
+    const int32_t count = --m_refCount;
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+IClientViewSink* ClientEngine::sink() const
+{
+    return m_silenced || !m_sinkVariable ? nullptr : *m_sinkVariable;
+}
+
+void ClientEngine::post(std::function<void()> f)
+{
+    QMetaObject::invokeMethod(m_context, [this, f = std::move(f)] {
+        KeepAlive alive(this);
+        f();
+    }, Qt::QueuedConnection);
+}
+
+void ClientEngine::notAvailable(const char* operation)
+{
+    const QString text = QStringLiteral("“%1”功能暂未开放。").arg(QLatin1String(operation));
+    post([this, text] { systemMessage(text); });
+}
+
+void ClientEngine::SetViewSink(IClientViewSink** sink) { m_sinkVariable = sink; }
+
+void ClientEngine::AddServer(uint32_t address) { m_servers.push_back(address); }
+
+void ClientEngine::ClearServers()
+{
+    m_servers.clear();
+    m_serverIndex = 0;
+}
+
+void ClientEngine::EnterRoom(int32_t room, int32_t uid, const char* roomPassword,
+                             const char* passwordDigest, uint16_t port, uint8_t hidden,
+                             int32_t entryCount, int32_t)
+{
+    if (m_shutdown)
+        return;
+    m_silenced = false;
+    m_enter.Clear();
+    m_enter.set_version(Version);
+    m_enter.set_room(room);
+    m_enter.set_user(uid);
+    m_enter.set_room_password(field(roomPassword));
+    m_enter.set_password_digest(field(passwordDigest));
+    m_enter.set_hidden(hidden != 0);
+    m_enter.set_entry_count(entryCount);
+    m_port = port;
+    m_serverIndex = 0;
+    m_users.clear();
+    if (m_servers.empty()) {
+        m_state = State::Idle;
+        post([this] {
+            if (IClientViewSink* s = sink())
+                s->OnEnterFailed(Gbk::encode(NoServer).constData());
+        });
+        return;
+    }
+    connectCurrentServer();
+}
+
+void ClientEngine::connectCurrentServer()
+{
+    m_state = State::Connecting;
+    // A pending attempt or an open session is replaced.
+    m_socket->Connect(IpToText(m_servers[m_serverIndex]).toLatin1().constData(), m_port);
+}
+
+void ClientEngine::send(const Envelope& message)
+{
+    const QByteArray bytes = encodeMessage(message);
+    m_socket->Send(bytes.constData(), static_cast<int32_t>(bytes.size()));
+}
+
+void ClientEngine::closeSession()
+{
+    m_socket->Close(0);
+    m_state = State::Idle;
+    m_users.clear();
+}
+
+void ClientEngine::LeaveRoom()
+{
+    m_silenced = true;
+    if (m_state == State::Entering || m_state == State::InRoom) {
+        Envelope leave;
+        leave.mutable_leave();
+        send(leave);
+    }
+    closeSession(); // the leave goes out before the disconnection notice
+}
+
+void ClientEngine::Shutdown()
+{
+    m_shutdown = true;
+    m_silenced = true;
+    closeSession();
+}
+
+void ClientEngine::SendChat(int32_t toUid, const char* toNick, uint8_t whisper, uint8_t autoReply,
+                            const char* html)
+{
+    if (m_state != State::InRoom)
+        return;
+    Envelope chat;
+    ChatRequest* body = chat.mutable_chat();
+    body->set_to_user(toUid);
+    body->set_to_nick(field(toNick));
+    body->set_whisper(whisper != 0);
+    body->set_auto_reply(autoReply != 0);
+    body->set_text(field(html));
+    send(chat);
+}
+
+TRoomUserInfo* ClientEngine::GetUserInfo(int32_t uid)
+{
+    const auto it = m_users.find(uid);
+    return it == m_users.end() ? nullptr : &it->second.record;
+}
+
+// Operations whose rules come later: the user is told, nothing is done.
+void ClientEngine::OpenMyMic(int32_t) { notAvailable("上麦"); }
+void ClientEngine::InviteToMic(int32_t, int32_t) { notAvailable("邀请上麦"); }
+void ClientEngine::CloseMyMic() { notAvailable("下麦"); }
+void ClientEngine::DropUserMic(int32_t) { notAvailable("下麦"); }
+void ClientEngine::SendGift(int32_t, int32_t, int32_t, const char*, int32_t) { notAvailable("赠送礼物"); }
+void ClientEngine::SendCheque(int32_t, int32_t, int32_t, const char*) { notAvailable("赠送支票"); }
+void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t) { notAvailable("修改资料"); }
+void ClientEngine::ExchangeScore(int32_t) { notAvailable("积分兑换"); }
+void ClientEngine::RollDice(int32_t) { notAvailable("掷骰子"); }
+void ClientEngine::AddFavourite() { notAvailable("收藏房间"); }
+void ClientEngine::QueryUserDetail(int32_t) { notAvailable("查看资料"); }
+void ClientEngine::GiveSeal(int32_t, int32_t, const char*) { notAvailable("盖章"); }
+void ClientEngine::ClearSeal(int32_t, const char*) { notAvailable("清除印章"); }
+void ClientEngine::QueryUserIP(int32_t) { notAvailable("查看IP"); }
+void ClientEngine::AddTempManager(int32_t) { notAvailable("设为临时管理"); }
+void ClientEngine::RemoveTempManager(int32_t) { notAvailable("取消临时管理"); }
+void ClientEngine::AddRoomManager(int32_t) { notAvailable("设为房间管理"); }
+void ClientEngine::PunishUser(int32_t, int32_t) { notAvailable("踢出房间"); }
+void ClientEngine::SendTempNotice(const char*) { notAvailable("临时公告"); }
+void ClientEngine::SendSystemNotice(const char*) { notAvailable("系统公告"); }
+void ClientEngine::SendLoudspeaker(const char*, int32_t) { notAvailable("小喇叭"); }
+void ClientEngine::SaveRoomSettings(const TRoomSettings*, uint8_t, const TRoomNotices*, uint8_t)
+{
+    notAvailable("房间设置");
+}
+void ClientEngine::ConnectPrivateMic(int32_t) { notAvailable("连接私麦"); }
+void ClientEngine::DisconnectPrivateMic(int32_t) { notAvailable("断开私麦"); }
+void ClientEngine::CutMicViewer(int32_t) { notAvailable("断开观看"); }
+void ClientEngine::AnswerMicRequest(int32_t, uint8_t) { notAvailable("私麦请求"); }
+void ClientEngine::SetChatBan(int32_t, int32_t, int32_t, uint8_t) { notAvailable("禁言"); }
+void ClientEngine::ShakeUser(int32_t) { notAvailable("闪屏振动"); }
+
+// ---- network events, on the engine's thread ----
+
+int32_t ClientEngine::SocketSink::OnConnect(int32_t result, int32_t, IVeltrix*)
+{
+    KeepAlive alive(&m_engine);
+    m_engine.connected(result);
+    return 0;
+}
+
+int32_t ClientEngine::SocketSink::OnReceive(const void* data, int32_t length, IVeltrix*)
+{
+    KeepAlive alive(&m_engine);
+    m_engine.received(QByteArrayView(static_cast<const char*>(data), length));
+    return 0;
+}
+
+int32_t ClientEngine::SocketSink::OnClose(IVeltrix*, int32_t)
+{
+    KeepAlive alive(&m_engine);
+    m_engine.closed();
+    return 0;
+}
+
+void ClientEngine::connected(int32_t result)
+{
+    if (m_state != State::Connecting)
+        return;
+    if (result == 0) {
+        m_state = State::Entering;
+        Envelope enter;
+        *enter.mutable_enter() = m_enter;
+        send(enter);
+        return;
+    }
+    // That server did not answer: the next one, then give up.
+    if (++m_serverIndex < m_servers.size())
+        return connectCurrentServer();
+    m_state = State::Idle;
+    if (IClientViewSink* s = sink())
+        s->OnEnterFailed(Gbk::encode(CannotConnect).constData());
+}
+
+void ClientEngine::closed()
+{
+    if (m_state == State::Idle)
+        return;
+    closeSession();
+    if (IClientViewSink* s = sink())
+        s->OnDisconnected(Gbk::encode(LinkLost).constData(), 1);
+}
+
+void ClientEngine::received(QByteArrayView message)
+{
+    Envelope envelope;
+    if (!decodeMessage(message, &envelope)) {
+        ++m_malformed;
+        return;
+    }
+    switch (envelope.body_case()) {
+    case Envelope::kRefused:
+        closeSession();
+        if (IClientViewSink* s = sink())
+            s->OnEnterFailed(envelope.refused().reason().c_str());
+        break;
+    case Envelope::kEntered:
+        entered(envelope.entered());
+        break;
+    case Envelope::kUsers:
+        for (const User& user : envelope.users().users()) {
+            if (m_silenced)
+                break; // the sink left the room during the list
+            userArrived(user, false);
+        }
+        break;
+    case Envelope::kUserEntered:
+        userArrived(envelope.user_entered().user(), envelope.user_entered().announce());
+        break;
+    case Envelope::kUserLeft:
+        userLeft(envelope.user_left());
+        break;
+    case Envelope::kLine:
+        chatLine(envelope.line());
+        break;
+    case Envelope::kNotice:
+        systemMessage(decoded(envelope.notice().text()));
+        break;
+    case Envelope::kRoomText:
+        roomText(envelope.room_text());
+        break;
+    case Envelope::kDismissed:
+        closeSession();
+        if (IClientViewSink* s = sink())
+            s->OnDisconnected(envelope.dismissed().reason().c_str(), 0);
+        break;
+    default:
+        ++m_malformed; // a request has no business coming this way
+        break;
+    }
+}
+
+void ClientEngine::entered(const RoomEntered& message)
+{
+    if (m_state != State::Entering || message.version() != Version)
+        return;
+    m_state = State::InRoom;
+    FillMyRecord(message.me(), message.gold(), message.score(), m_me);
+    FillRoomSettings(message.settings(), m_settings);
+    FillRoomNotices(message.notices(), m_notices);
+    if (IClientViewSink* s = sink()) {
+        s->OnRoomEntered(message.settings().name().c_str(), 0, message.room(), message.gold(),
+                         message.score(), m_me.UserType, 0);
+    }
+}
+
+void ClientEngine::userArrived(const User& user, bool announce)
+{
+    if (m_state != State::InRoom)
+        return;
+    RoomUser& entry = m_users[user.id()];
+    entry.user = user;
+    FillUserRecord(user, entry.record);
+    IClientViewSink* s = sink();
+    if (!s)
+        return;
+    s->OnUserEnter(user.id(), user.nick().c_str(), static_cast<int16_t>(user.face()),
+                   static_cast<int16_t>(user.type()), static_cast<int16_t>(user.level()),
+                   static_cast<int16_t>(user.week_star()), static_cast<int16_t>(user.mic_mode()),
+                   user.camera(), user.hidden(), user.chat_banned(), user.seal_key());
+    if (announce)
+        showHtml(EnterLeaveHtml(PartyOf(user), true, m_me.UserType >= RelayRank), true, 3);
+}
+
+void ClientEngine::userLeft(const UserLeft& message)
+{
+    const auto it = m_users.find(message.id());
+    if (m_state != State::InRoom || it == m_users.end())
+        return;
+    const QString line = EnterLeaveHtml(PartyOf(it->second.user), false, false);
+    m_users.erase(it);
+    if (IClientViewSink* s = sink())
+        s->OnUserLeave(message.id());
+    if (message.announce())
+        showHtml(line, true, 3);
+}
+
+void ClientEngine::chatLine(const ChatLine& line)
+{
+    if (m_state != State::InRoom)
+        return;
+    if (line.colour_word()) {
+        if (IClientViewSink* s = sink()) {
+            const User& from = line.from();
+            const User& to = line.to();
+            s->OnColourWord(from.nick().c_str(), to.nick().c_str(), line.text().c_str(), from.id(),
+                            to.id(), from.type(), from.level(), to.type(), to.level(),
+                            from.seal_key(), to.seal_key());
+        }
+        return;
+    }
+    showHtml(IncomingChatHtml(PartyOf(line.from()), PartyOf(line.to()), decoded(line.text()),
+                              line.whisper(), QTime::currentTime()),
+             !line.whisper(), line.whisper() ? 2 : 1);
+    if (line.ask_auto_reply()) {
+        if (IClientViewSink* s = sink())
+            s->OnAutoReplyRequest(line.from().id(), line.from().nick().c_str(), 0);
+    }
+}
+
+void ClientEngine::roomText(const RoomText& text)
+{
+    IClientViewSink* s = sink();
+    if (!s || m_state != State::InRoom)
+        return;
+    switch (text.kind()) {
+    case RoomText::NOTE:
+        s->OnRoomNote(text.text().c_str());
+        break;
+    case RoomText::TIP_CHAT:
+        s->OnRollingTip(text.text().c_str(), 0);
+        break;
+    case RoomText::TIP_TOP:
+        s->OnRollingTip(text.text().c_str(), TopTipKind);
+        break;
+    case RoomText::WELCOME: {
+        // The owner's greeting, with the style the owner chose after "{style}".
+        const QString welcome = decoded(text.text());
+        const qsizetype marker = welcome.indexOf(QLatin1String("{style}"));
+        const QString body = marker < 0 ? welcome : welcome.left(marker);
+        const QString style = marker < 0 ? QString() : welcome.mid(marker + 7);
+        showHtml(style.isEmpty() ? body
+                                 : QStringLiteral("<FONT STYLE=\"%1\">%2</FONT>").arg(style.toHtmlEscaped(), body),
+                 false, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ClientEngine::systemMessage(const QString& text) { showHtml(SystemMessageHtml(text), false, 0); }
+
+void ClientEngine::showHtml(const QString& html, bool isPublic, int32_t kind)
+{
+    if (IClientViewSink* s = sink())
+        s->OnShowMessage(Gbk::encode(html).constData(), isPublic ? 1 : 0, kind);
+}

@@ -1,0 +1,77 @@
+#include "ChatTextRules.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+constexpr qsizetype MaximumContent = 1000;
+
+bool isStyleDeclaration(const QString& declaration)
+{
+    // A font: optional bold and italic, a size in points, a family name of
+    // letters, digits, spaces, dashes and CJK characters.
+    static const QRegularExpression font(QStringLiteral(
+        "^font\\s*:\\s*(bold\\s+)?(italic\\s+)?\\d{1,3}pt\\s+[\\w \\-\\x{4e00}-\\x{9fff}]{1,40}$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression colour(QStringLiteral("^color\\s*[:=]\\s*#[0-9a-f]{6}$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression decoration(
+        QStringLiteral("^text-decoration\\s*:\\s*(underline|none)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return font.match(declaration).hasMatch() || colour.match(declaration).hasMatch() ||
+           decoration.match(declaration).hasMatch();
+}
+
+bool isStyle(const QString& style)
+{
+    const QStringList declarations = style.split(';');
+    bool any = false;
+    for (const QString& part : declarations) {
+        const QString declaration = part.trimmed();
+        if (declaration.isEmpty())
+            continue;
+        if (!isStyleDeclaration(declaration))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+bool isContent(const QString& content)
+{
+    if (content.trimmed().isEmpty() || content.size() > MaximumContent)
+        return false;
+    static const QRegularExpression reference(
+        QStringLiteral("^&(#\\d{1,7}|#x[0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const QChar c = content.at(i);
+        if (c == '<' || c == '>' || c.category() == QChar::Other_Control)
+            return false;
+        if (c == '&') {
+            const auto match = reference.match(content, i, QRegularExpression::NormalMatch,
+                                               QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!match.hasMatch())
+                return false;
+            i += match.capturedLength() - 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ChatTextForm ClassifyChatText(const QString& text)
+{
+    static const QRegularExpression colourWord(QStringLiteral("^\\\\ColorWord\\d{1,3}$"));
+    if (colourWord.match(text).hasMatch())
+        return ChatTextForm::ColourWord;
+
+    static const QRegularExpression chat(QStringLiteral("^<FONT STYLE=\"([^\"<>]*)\">(.*)</FONT>$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const auto match = chat.match(text);
+    if (!match.hasMatch() || !isStyle(match.captured(1)) || !isContent(match.captured(2)))
+        return ChatTextForm::Refused;
+    return ChatTextForm::Chat;
+}

@@ -1,0 +1,354 @@
+#include "RoomHouse.h"
+
+#include "ChatTextRules.h"
+#include "Gbk.h"
+#include "PasswordVerifier.h"
+#include "UserRights.h"
+
+#include <QDebug>
+
+using namespace RoomProtocol;
+
+namespace {
+
+const QString OldVersion = QStringLiteral("客户端版本过旧，请更新后再进入房间！");
+const QString NotVerified = QStringLiteral("用户验证失败，请重新登录！");
+const QString NoSuchRoom = QStringLiteral("该房间不存在！");
+const QString WrongRoomPassword = QStringLiteral("房间密码错误！");
+const QString RoomClosed = QStringLiteral("该房间已关闭！");
+const QString Replaced = QStringLiteral("您的帐号已在别处进入本房间，本次连接已断开。");
+const QString RefusedText = QStringLiteral("消息含有不允许的内容，未能发送。");
+const QString TooFast = QStringLiteral("您发言太快了，请稍后再说。");
+const QString NoPrivateChat = QStringLiteral("本房间不允许私聊！");
+const QString NoPublicChat = QStringLiteral("本房间不允许公聊！");
+const QString NoColourWords = QStringLiteral("本房间屏蔽了彩字功能。");
+const QString TargetAbsent = QStringLiteral("对方不在房间中。");
+
+constexpr int MasterRank = 50;
+constexpr int ViceOwnerRank = 49;
+constexpr int ManagerRank = 30;
+constexpr int TemporaryManagerRank = 29;
+constexpr int SiteRankFrom = 60;
+
+std::string gbk(const QString& text) { return fieldOf(Gbk::encode(text)); }
+
+} // namespace
+
+int RoomRank(const Account& account, const Room& room, const QList<int32_t>& managers,
+             bool temporaryManager)
+{
+    if (account.userType >= SiteRankFrom)
+        return account.userType;
+    if (account.number == room.masterId)
+        return MasterRank;
+    for (const int32_t vice : room.viceOwners) {
+        if (vice != 0 && vice == account.number)
+            return ViceOwnerRank;
+    }
+    if (managers.contains(account.number))
+        return ManagerRank;
+    if (temporaryManager)
+        return TemporaryManagerRank;
+    return account.userType;
+}
+
+RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox) : m_database(database), m_outbox(outbox) {}
+
+void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::time_point now)
+{
+    Envelope envelope;
+    if (!decodeMessage(message, &envelope)) {
+        ++m_malformed;
+        qInfo().noquote() << "room: dropped a malformed message from connection" << connection
+                          << "(" << m_malformed << "so far)";
+        return;
+    }
+    switch (envelope.body_case()) {
+    case Envelope::kEnter:
+        enter(connection, envelope.enter());
+        break;
+    case Envelope::kLeave:
+        leave(connection);
+        break;
+    case Envelope::kChat:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            chat(it->second, envelope.chat(), now);
+        break;
+    default:
+        break; // messages of the other direction are ignored
+    }
+}
+
+void RoomHouse::disconnected(ConnectionId connection) { leave(connection); }
+
+QHash<int32_t, int> RoomHouse::onlineCounts() const
+{
+    std::lock_guard lock(m_countsMutex);
+    return m_counts;
+}
+
+void RoomHouse::refuse(ConnectionId connection, const QString& reason)
+{
+    Envelope envelope;
+    envelope.mutable_refused()->set_reason(gbk(reason));
+    m_outbox.send(connection, envelope);
+}
+
+void RoomHouse::notice(ConnectionId connection, const QString& text)
+{
+    Envelope envelope;
+    envelope.mutable_notice()->set_text(gbk(text));
+    m_outbox.send(connection, envelope);
+}
+
+void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
+{
+    leave(connection); // a second entry on one connection starts afresh
+    if (request.version() != Version)
+        return refuse(connection, OldVersion);
+    const std::optional<Account> account = m_database.account(request.user());
+    if (!account ||
+        !PasswordVerifier::check(account->verifier, QString::fromLatin1(bytesOf(request.password_digest())))) {
+        qInfo().noquote() << "room: refused entry of" << request.user() << "to" << request.room();
+        return refuse(connection, NotVerified);
+    }
+    auto roomIt = m_rooms.find(request.room());
+    if (roomIt == m_rooms.end()) {
+        std::optional<Room> room = m_database.room(request.room());
+        if (!room)
+            return refuse(connection, NoSuchRoom);
+        roomIt = m_rooms.emplace(room->number, RoomState{*room, m_database.roomManagers(room->number), {}}).first;
+    }
+    RoomState& state = roomIt->second;
+    const Room& room = state.room;
+    const int rank = RoomRank(*account, room, state.managers, false);
+    if (room.hasPassword && !SkipsRoomPassword(account->userType, account->userLevel) &&
+        Gbk::decode(bytesOf(request.room_password())) != room.password)
+        return refuse(connection, WrongRoomPassword);
+    if (room.roomClosed && !IsSiteStaff(account->userType) && rank != MasterRank)
+        return refuse(connection, RoomClosed);
+
+    Session session;
+    session.connection = connection;
+    session.room = room.number;
+    session.account = *account;
+    session.rank = rank;
+    session.hidden = request.hidden() && MayEnterHidden(rank, account->userLevel);
+
+    // A second entry of one account takes the place of the first, unseen by the others.
+    bool replaced = false;
+    if (Session* previous = sessionOf(state, account->number)) {
+        const ConnectionId old = previous->connection;
+        Envelope dismissed;
+        dismissed.mutable_dismissed()->set_reason(gbk(Replaced));
+        m_outbox.send(old, dismissed);
+        m_outbox.close(old);
+        m_sessions.erase(old);
+        std::replace(state.sessions.begin(), state.sessions.end(), old, connection);
+        replaced = true;
+    } else {
+        state.sessions.push_back(connection);
+    }
+    const Session& me = m_sessions.emplace(connection, std::move(session)).first->second;
+    qInfo().noquote() << "room:" << account->number << "entered" << room.number << (me.hidden ? "hidden" : "");
+
+    Envelope entered;
+    RoomEntered* body = entered.mutable_entered();
+    body->set_version(Version);
+    body->set_room(room.number);
+    *body->mutable_me() = userOf(me);
+    body->set_gold(account->gold);
+    body->set_score(account->score);
+    *body->mutable_settings() = settingsFor(room, rank);
+    body->mutable_notices()->set_welcome(gbk(room.welcome));
+    for (const QString& text : room.notices)
+        body->mutable_notices()->add_notices(gbk(text));
+    m_outbox.send(connection, entered);
+
+    std::vector<User> present;
+    for (const ConnectionId other : state.sessions) {
+        const Session& user = m_sessions.at(other);
+        if (other == connection || sees(me, user))
+            present.push_back(userOf(user));
+    }
+    for (const Envelope& part : splitUserList(present))
+        m_outbox.send(connection, part);
+    sendRoomTexts(me, state);
+
+    if (!replaced) {
+        Envelope arrival;
+        *arrival.mutable_user_entered()->mutable_user() = userOf(me);
+        arrival.mutable_user_entered()->set_announce(room.showEnterLeave);
+        for (const ConnectionId other : state.sessions) {
+            if (other != connection && sees(m_sessions.at(other), me))
+                m_outbox.send(other, arrival);
+        }
+    }
+    updateCount(room.number);
+}
+
+void RoomHouse::sendRoomTexts(const Session& session, const RoomState& state)
+{
+    const Room& room = state.room;
+    const RoomText::Kind kinds[] = {RoomText::NOTE, RoomText::TIP_CHAT, RoomText::TIP_TOP};
+    for (int i = 0; i < 3; ++i) {
+        if (room.notices[i].isEmpty())
+            continue;
+        Envelope text;
+        text.mutable_room_text()->set_kind(kinds[i]);
+        text.mutable_room_text()->set_text(gbk(room.notices[i]));
+        m_outbox.send(session.connection, text);
+    }
+    const bool ownerPresent = room.masterId != 0 && room.masterId != session.account.number &&
+                              sessionOf(state, room.masterId) != nullptr;
+    if (ownerPresent && !room.welcome.trimmed().isEmpty()) {
+        Envelope welcome;
+        welcome.mutable_room_text()->set_kind(RoomText::WELCOME);
+        welcome.mutable_room_text()->set_text(gbk(room.welcome));
+        m_outbox.send(session.connection, welcome);
+    }
+}
+
+void RoomHouse::leave(ConnectionId connection)
+{
+    const auto it = m_sessions.find(connection);
+    if (it == m_sessions.end())
+        return;
+    const Session session = std::move(it->second);
+    m_sessions.erase(it);
+    RoomState& state = m_rooms.at(session.room);
+    std::erase(state.sessions, connection);
+    qInfo().noquote() << "room:" << session.account.number << "left" << session.room;
+    Envelope departure;
+    departure.mutable_user_left()->set_id(session.account.number);
+    departure.mutable_user_left()->set_announce(state.room.showEnterLeave);
+    for (const ConnectionId other : state.sessions) {
+        if (sees(m_sessions.at(other), session))
+            m_outbox.send(other, departure);
+    }
+    const int32_t room = session.room;
+    if (state.sessions.empty())
+        m_rooms.erase(room); // the next entry reads the room afresh
+    updateCount(room);
+}
+
+void RoomHouse::chat(Session& sender, const ChatRequest& request, Clock::time_point now)
+{
+    const QString text = Gbk::decode(bytesOf(request.text()));
+    const ChatTextForm form = ClassifyChatText(text);
+    if (form == ChatTextForm::Refused)
+        return notice(sender.connection, RefusedText);
+
+    auto& recent = sender.recentLines;
+    while (!recent.empty() && now - recent.front() >= FloodWindow)
+        recent.pop_front();
+    if (static_cast<int>(recent.size()) >= FloodLines)
+        return notice(sender.connection, TooFast);
+
+    RoomState& state = m_rooms.at(sender.room);
+    const Room& room = state.room;
+    const bool whisper = request.whisper() && form == ChatTextForm::Chat;
+    const bool exempt = sender.rank == 255;
+    if (whisper && !room.allowPrivateChat && !exempt)
+        return notice(sender.connection, NoPrivateChat);
+    if (!whisper && !room.allowPublicChat && !exempt)
+        return notice(sender.connection, NoPublicChat);
+    if (form == ChatTextForm::ColourWord && !room.allowColourWords && !exempt)
+        return notice(sender.connection, NoColourWords);
+
+    Session* target = nullptr;
+    if (request.to_user() != 0) {
+        target = sessionOf(state, request.to_user());
+        if (!target || target == &sender || !sees(sender, *target))
+            return notice(sender.connection, TargetAbsent);
+    } else if (whisper) {
+        return notice(sender.connection, TargetAbsent);
+    }
+    recent.push_back(now);
+
+    Envelope line;
+    ChatLine* body = line.mutable_line();
+    *body->mutable_from() = userOf(sender);
+    if (target)
+        *body->mutable_to() = userOf(*target);
+    body->set_whisper(whisper);
+    body->set_colour_word(form == ChatTextForm::ColourWord);
+    body->set_ask_auto_reply(whisper && !request.auto_reply());
+    body->set_text(request.text());
+    if (whisper) {
+        m_outbox.send(target->connection, line);
+        return;
+    }
+    for (const ConnectionId other : state.sessions) {
+        if (other != sender.connection)
+            m_outbox.send(other, line);
+    }
+}
+
+User RoomHouse::userOf(const Session& session) const
+{
+    const Account& account = session.account;
+    User user;
+    user.set_id(account.number);
+    user.set_nick(gbk(account.nickName));
+    user.set_face(account.faceIndex);
+    user.set_type(session.rank);
+    user.set_level(account.userLevel);
+    user.set_week_star(account.weekStar);
+    user.set_hidden(session.hidden);
+    return user;
+}
+
+RoomSettings RoomHouse::settingsFor(const Room& room, int rank) const
+{
+    RoomSettings settings;
+    settings.set_name(gbk(room.name));
+    settings.set_master(room.masterId);
+    for (const int32_t vice : room.viceOwners)
+        settings.add_vice_owners(vice);
+    settings.set_has_password(room.hasPassword);
+    if (rank >= ViceOwnerRank)
+        settings.set_password(gbk(room.password));
+    settings.set_gift_speed(room.giftSpeed);
+    settings.set_allow_dice(room.allowDice);
+    settings.set_free_public_mic(room.freePublicMic);
+    settings.set_free_private_mic(room.freePrivateMic);
+    settings.set_closed(room.roomClosed);
+    settings.set_allow_colour_words(room.allowColourWords);
+    settings.set_allow_public_chat(room.allowPublicChat);
+    settings.set_allow_private_chat(room.allowPrivateChat);
+    settings.set_allow_temp_notice(room.allowTempNotice);
+    settings.set_show_enter_leave(room.showEnterLeave);
+    settings.set_reserved(fieldOf(room.reservedSettings));
+    return settings;
+}
+
+bool RoomHouse::sees(const Session& viewer, const Session& user) const
+{
+    return !user.hidden || viewer.connection == user.connection ||
+           MaySeeHiddenUser(viewer.rank, viewer.account.userLevel, user.rank);
+}
+
+RoomHouse::Session* RoomHouse::sessionOf(const RoomState& state, int32_t account)
+{
+    for (const ConnectionId connection : state.sessions) {
+        Session& session = m_sessions.at(connection);
+        if (session.account.number == account)
+            return &session;
+    }
+    return nullptr;
+}
+
+void RoomHouse::updateCount(int32_t room)
+{
+    int visible = 0;
+    if (const auto it = m_rooms.find(room); it != m_rooms.end()) {
+        for (const ConnectionId connection : it->second.sessions)
+            visible += m_sessions.at(connection).hidden ? 0 : 1;
+    }
+    std::lock_guard lock(m_countsMutex);
+    if (visible == 0)
+        m_counts.remove(room);
+    else
+        m_counts.insert(room, visible);
+}
