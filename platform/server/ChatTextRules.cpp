@@ -43,7 +43,7 @@ bool isContent(const QString& content)
     if (content.trimmed().isEmpty() || content.size() > MaximumContent)
         return false;
     static const QRegularExpression reference(
-        QStringLiteral("^&(#\\d{1,7}|#x[0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
+        QStringLiteral("&(#\\d{1,7}|#x[0-9a-fA-F]{1,6}|[A-Za-z][A-Za-z0-9]{1,31});"));
     for (qsizetype i = 0; i < content.size(); ++i) {
         const QChar c = content.at(i);
         if (c == '<' || c == '>' || c.category() == QChar::Other_Control)

@@ -9,7 +9,7 @@ RoomService::~RoomService() { stop(); }
 
 bool RoomService::start(QString* error)
 {
-    if (!m_peer.Startup(4096, m_config.host.toStdString(), m_config.roomPort)) {
+    if (!m_peer.Startup(4000, m_config.host.toStdString(), m_config.roomPort)) {
         *error = QStringLiteral("cannot bind the room service to %1:%2").arg(m_config.host).arg(m_config.roomPort);
         return false;
     }

@@ -10,7 +10,7 @@ ServerProcess::~ServerProcess() { stop(); }
 
 QString ServerProcess::webBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_web); }
 
-bool ServerProcess::start(bool sameLobbyPort, const QStringList& extraArguments)
+bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
 {
     const QString config = m_dir.filePath("server.ini");
     QFile file(config);
@@ -20,8 +20,9 @@ bool ServerProcess::start(bool sameLobbyPort, const QStringList& extraArguments)
     file.close();
 
     QStringList arguments{"--config", config, "--db", databasePath(), "--host", "127.0.0.1",
-                          "--lobby-port", sameLobbyPort ? QString::number(m_lobby) : "0",
-                          "--web-port", "0", "--room-port", "0"};
+                          "--lobby-port", samePorts ? QString::number(m_lobby) : "0",
+                          "--web-port", "0",
+                          "--room-port", samePorts ? QString::number(m_room) : "0"};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(qEnvironmentVariable("TIVANO_SERVER"), arguments);
@@ -56,5 +57,14 @@ void ServerProcess::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+    m_errors += QString::fromUtf8(m_process.readAllStandardError());
+}
+
+void ServerProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
     m_errors += QString::fromUtf8(m_process.readAllStandardError());
 }

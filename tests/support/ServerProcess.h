@@ -18,10 +18,14 @@ public:
     explicit ServerProcess(int hashIterations = 100);
     ~ServerProcess();
 
-    // Starts the server (again, after stop(), on the same database and, when
-    // sameLobbyPort, the same lobby port) and waits for its ready line.
-    bool start(bool sameLobbyPort = false, const QStringList& extraArguments = {});
+    // Starts the server (again, after stop() or kill(), on the same database
+    // and, when samePorts, the same lobby and room ports) and waits for its
+    // ready line.
+    bool start(bool samePorts = false, const QStringList& extraArguments = {});
+    // Ends the server with SIGTERM, as an operator would.
     void stop();
+    // Ends the server with SIGKILL: no notice reaches its clients.
+    void kill();
 
     uint16_t lobbyPort() const { return m_lobby; }
     uint16_t webPort() const { return m_web; }

@@ -1,0 +1,348 @@
+// Engines against a real tivano-server on 127.0.0.1: entering, presence,
+// chat, leaving, refusals, replacement and reconnection.
+
+#include "EngineClient.h"
+#include "Gbk.h"
+#include "ServerProcess.h"
+#include "TestSupport.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using TestSupport::waitUntil;
+
+namespace {
+
+QByteArray chatText(const QString& content)
+{
+    return Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">%1</FONT>").arg(content));
+}
+
+void sendChat(EngineClient& client, int32_t to, const QString& toNick, bool whisper, bool autoReply,
+              const QByteArray& text)
+{
+    client.engine()->SendChat(to, Gbk::encode(toNick).constData(), whisper, autoReply, text.constData());
+}
+
+bool hasUser(const EngineClient& client, int64_t uid)
+{
+    for (const EngineEvent& event : client.eventsNamed("OnUserEnter")) {
+        if (event.numbers[0] == uid)
+            return true;
+    }
+    return false;
+}
+
+// Messages of a kind whose HTML holds the fragment.
+int messagesWith(const EngineClient& client, int64_t kind, const QString& fragment)
+{
+    int count = 0;
+    for (const EngineEvent& event : client.eventsNamed("OnShowMessage")) {
+        if (event.numbers[1] == kind && event.texts[0].contains(fragment))
+            ++count;
+    }
+    return count;
+}
+
+class RoomEngine : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A lost link shows after 2 s instead of 45 s; the server inherits it too.
+        qputenv("TIVANO_PEER_TIMEOUT_MS", "2000");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.start()) << server.errors().toStdString();
+        EngineClient::defaultPort = server.roomPort();
+    }
+
+    // Enters and waits for the answer; true when entered.
+    static bool enterRoom(EngineClient& client, int32_t room, int32_t uid, const QString& password = {})
+    {
+        client.enter(room, uid, password);
+        waitUntil([&] { return client.has("OnRoomEntered") || client.has("OnEnterFailed"); });
+        return client.has("OnRoomEntered");
+    }
+
+    ServerProcess server;
+};
+
+TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
+{
+    EngineClient demo;
+    ASSERT_TRUE(enterRoom(demo, 1001, 10001));
+    const EngineEvent entered = demo.eventsNamed("OnRoomEntered").front();
+    EXPECT_EQ(entered.texts[0], QStringLiteral("演示房间"));
+    EXPECT_EQ(entered.numbers[0], 1001);
+    EXPECT_EQ(entered.numbers[1], 100000); // gold
+    EXPECT_EQ(entered.numbers[2], 2000);   // score
+    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10001); })) << "the user sees itself";
+    EXPECT_TRUE(waitUntil([&] { return demo.has("OnRoomNote") && demo.eventsNamed("OnRollingTip").size() == 2; }));
+
+    TMyUserInfo* me = demo.engine()->GetMyInfo();
+    EXPECT_EQ(me->UserID, 10001);
+    EXPECT_EQ(me->NickName.text(), QStringLiteral("演示用户"));
+    EXPECT_EQ(me->Gold, 100000);
+    EXPECT_EQ(me->UserType, 1);
+    EXPECT_EQ(demo.engine()->GetRoomSettings()->MasterID, 10003);
+
+    EngineClient demo2;
+    ASSERT_TRUE(enterRoom(demo2, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(demo2, 10001) && hasUser(demo2, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10002); }));
+    EXPECT_TRUE(waitUntil([&] { return messagesWith(demo, 3, QStringLiteral("演示用户二(10002)")) == 1; }))
+        << "the entering line";
+    ASSERT_NE(demo.engine()->GetUserInfo(10002), nullptr);
+    EXPECT_EQ(demo.engine()->GetUserInfo(10002)->NickName.text(), QStringLiteral("演示用户二"));
+    EXPECT_EQ(demo.engine()->GetUserInfo(4242), nullptr);
+
+    // A public line reaches the other user, not its sender.
+    demo.clearEvents();
+    sendChat(demo, 0, QStringLiteral("大家"), false, false, chatText(QStringLiteral("你好\\e105")));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(demo2, 1, QStringLiteral("你好")) == 1; }));
+    const EngineEvent line = demo2.eventsNamed("OnShowMessage").back();
+    EXPECT_EQ(line.numbers[0], 1);
+    EXPECT_TRUE(line.texts[0].contains(QStringLiteral("对 大家")));
+    EXPECT_TRUE(line.texts[0].contains(QStringLiteral("Emotions/5.gif"))) << line.texts[0].toStdString();
+
+    // A whisper reaches its target only and asks it for an automatic reply.
+    sendChat(demo, 10002, QStringLiteral("演示用户二"), true, false, chatText(QStringLiteral("悄悄的")));
+    ASSERT_TRUE(waitUntil([&] { return demo2.has("OnAutoReplyRequest"); }));
+    EXPECT_EQ(messagesWith(demo2, 2, QStringLiteral("悄悄的")), 1);
+    EXPECT_EQ(demo2.eventsNamed("OnAutoReplyRequest").front().numbers[0], 10001);
+
+    // The automatic reply, sent as the room window sends it, asks for none.
+    sendChat(demo2, 10001, QStringLiteral("演示用户"), false, true, chatText(QStringLiteral("我不在")));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(demo, 1, QStringLiteral("我不在")) == 1; }));
+    EXPECT_TRUE(demo.eventsNamed("OnShowMessage").back().texts[0].contains(QStringLiteral(" 对 ")));
+    EXPECT_FALSE(demo.has("OnAutoReplyRequest"));
+    EXPECT_EQ(messagesWith(demo, 1, QStringLiteral("你好")), 0) << "no copy for the sender";
+
+    // Leaving: the other user is told; the one who left hears nothing more.
+    demo2.clearEvents();
+    demo2.engine()->LeaveRoom();
+    ASSERT_TRUE(waitUntil([&] { return demo.has("OnUserLeave"); }));
+    EXPECT_EQ(demo.eventsNamed("OnUserLeave").front().numbers[0], 10002);
+    EXPECT_EQ(demo.engine()->GetUserInfo(10002), nullptr);
+    sendChat(demo, 0, {}, false, false, chatText(QStringLiteral("还有人吗")));
+    QTest::qWait(300);
+    EXPECT_TRUE(demo2.events().empty());
+}
+
+struct Refusal
+{
+    const char* name;
+    int32_t room;
+    int32_t uid;
+    const char* roomPassword;
+    const char* digest; // empty: the right one
+    const char* reason;
+};
+
+class RoomRefusals : public RoomEngine, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RoomRefusals, AreReportedAsFailedEntries)
+{
+    const Refusal& refusal = GetParam();
+    EngineClient client;
+    client.enter(refusal.room, refusal.uid, QString::fromUtf8(refusal.roomPassword), 0,
+                 QString::fromLatin1(refusal.digest));
+    ASSERT_TRUE(client.waitFor("OnEnterFailed"));
+    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0], QString::fromUtf8(refusal.reason));
+    EXPECT_FALSE(client.has("OnRoomEntered"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, RoomRefusals,
+    ::testing::Values(
+        Refusal{"WrongDigest", 1001, 10001, "", "0123456789abcdef0123456789abcdef", "用户验证失败，请重新登录！"},
+        Refusal{"UnknownAccount", 1001, 99999, "", "", "用户验证失败，请重新登录！"},
+        Refusal{"WrongRoomPassword", 1002, 10001, "4321", "", "房间密码错误！"},
+        Refusal{"MissingRoomPassword", 1002, 10002, "", "", "房间密码错误！"},
+        Refusal{"ClosedRoom", 1007, 10001, "", "", "该房间已关闭！"},
+        Refusal{"NoSuchRoom", 4711, 10001, "", "", "该房间不存在！"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RoomEngine, RoomPasswordIsShownToOwnersOnly)
+{
+    EngineClient owner;
+    ASSERT_TRUE(enterRoom(owner, 1002, 10003, QStringLiteral("1234")));
+    EXPECT_EQ(owner.engine()->GetRoomSettings()->Password.text(), QStringLiteral("1234"));
+    EXPECT_EQ(owner.engine()->GetMyInfo()->UserType, 50);
+    EXPECT_EQ(owner.engine()->GetRoomSettings()->HasPassword, 1);
+
+    EngineClient visitor;
+    ASSERT_TRUE(enterRoom(visitor, 1002, 10002, QStringLiteral("1234")));
+    EXPECT_EQ(visitor.engine()->GetRoomSettings()->Password.text(), QString());
+    EXPECT_EQ(visitor.engine()->GetRoomSettings()->HasPassword, 1);
+    // The owner is present: the visitor gets the welcome.
+    EXPECT_TRUE(waitUntil([&] { return messagesWith(visitor, 0, QStringLiteral("欢迎来到密码房间")) == 1; }));
+
+    // Site staff pass the closed switch and the password.
+    EngineClient master;
+    EXPECT_TRUE(enterRoom(master, 1007, 10008));
+    EngineClient patrol;
+    EXPECT_TRUE(enterRoom(patrol, 1002, 10006));
+}
+
+TEST_F(RoomEngine, RefusedChatTextsNeverReachOthers)
+{
+    EngineClient sender;
+    EngineClient listener;
+    ASSERT_TRUE(enterRoom(sender, 1001, 10001));
+    ASSERT_TRUE(enterRoom(listener, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(sender, 10002); }));
+    listener.clearEvents();
+
+    const QByteArray refused[] = {
+        Gbk::encode(QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")),
+        chatText(QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")),
+        chatText(QStringLiteral("<script>alert(1)</script>")),
+        Gbk::encode(QStringLiteral("<FONT STYLE=\"background:url(http://127.0.0.1:1/x)\">x</FONT>")),
+        Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\" onmouseover=\"x\">x</FONT>")),
+        Gbk::encode(QStringLiteral("纯文本")),
+    };
+    for (const QByteArray& text : refused)
+        sendChat(sender, 0, {}, false, false, text);
+    sendChat(sender, 0, {}, false, false, chatText(QStringLiteral("a &amp; b &lt;i&gt;")));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(listener, 1, QStringLiteral("a &amp; b")) == 1; }));
+    EXPECT_EQ(listener.eventsNamed("OnShowMessage").size(), 1u);
+    EXPECT_TRUE(waitUntil([&] {
+        return messagesWith(sender, 0, QStringLiteral("消息含有不允许的内容")) == int(std::size(refused));
+    }));
+
+    // A coloured word reaches the others as one.
+    sendChat(sender, 0, {}, false, false, Gbk::encode(QStringLiteral("\\ColorWord7")));
+    ASSERT_TRUE(listener.waitFor("OnColourWord"));
+    const EngineEvent word = listener.eventsNamed("OnColourWord").front();
+    EXPECT_EQ(word.texts[2], QStringLiteral("\\ColorWord7"));
+    EXPECT_EQ(word.numbers[0], 10001);
+    EXPECT_EQ(word.numbers[1], 0);
+}
+
+TEST_F(RoomEngine, FloodingIsRefused)
+{
+    EngineClient sender;
+    EngineClient listener;
+    ASSERT_TRUE(enterRoom(sender, 1001, 10001));
+    ASSERT_TRUE(enterRoom(listener, 1001, 10002));
+    for (int i = 0; i < 10; ++i)
+        sendChat(sender, 0, {}, false, false, chatText(QStringLiteral("第%1句").arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(sender, 0, QStringLiteral("发言太快")) == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(listener, 1, QStringLiteral("句")) == 6; }));
+    EXPECT_EQ(messagesWith(listener, 1, QStringLiteral("第6句")), 0);
+}
+
+TEST_F(RoomEngine, HiddenStaffAreSeenByStaffOnly)
+{
+    EngineClient patrol;
+    patrol.enter(1001, 10006, {}, 0, {}, true);
+    ASSERT_TRUE(patrol.waitFor("OnRoomEntered"));
+    EngineClient demo;
+    ASSERT_TRUE(enterRoom(demo, 1001, 10001));
+    EngineClient service;
+    ASSERT_TRUE(enterRoom(service, 1001, 10007));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(service, 10006) && hasUser(service, 10001); }));
+    EXPECT_EQ(service.eventsNamed("OnUserEnter").front().numbers[7], 1) << "marked hidden";
+    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10007); }));
+    EXPECT_FALSE(hasUser(demo, 10006));
+    EXPECT_TRUE(hasUser(patrol, 10001));
+
+    // The hall counts the visible users only.
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.webBase() + "/navigation")));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    EXPECT_TRUE(body.contains("\"total\":\"2\"")) << body.toStdString();
+}
+
+TEST_F(RoomEngine, UnavailableOperationsSaySo)
+{
+    EngineClient client;
+    ASSERT_TRUE(enterRoom(client, 1001, 10001));
+    client.clearEvents();
+    client.engine()->RollDice(1);
+    EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
+    ASSERT_TRUE(client.waitFor("OnShowMessage"));
+    EXPECT_TRUE(client.eventsNamed("OnShowMessage").front().texts[0].contains(QStringLiteral("暂未开放")));
+}
+
+TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)
+{
+    EngineClient watcher;
+    ASSERT_TRUE(enterRoom(watcher, 1001, 10002));
+    EngineClient first;
+    ASSERT_TRUE(enterRoom(first, 1001, 10001));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(watcher, 10001); }));
+    watcher.clearEvents();
+
+    EngineClient second;
+    ASSERT_TRUE(enterRoom(second, 1001, 10001));
+    ASSERT_TRUE(first.waitFor("OnDisconnected"));
+    const EngineEvent dismissed = first.eventsNamed("OnDisconnected").front();
+    EXPECT_EQ(dismissed.numbers[0], 0);
+    EXPECT_TRUE(dismissed.texts[0].contains(QStringLiteral("别处")));
+    EXPECT_TRUE(waitUntil([&] { return hasUser(second, 10002); }));
+
+    // The others see no leave and no second entry; the new session chats.
+    sendChat(second, 0, {}, false, false, chatText(QStringLiteral("换了地方")));
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(watcher, 1, QStringLiteral("换了地方")) == 1; }));
+    EXPECT_FALSE(watcher.has("OnUserLeave"));
+    EXPECT_FALSE(watcher.has("OnUserEnter"));
+}
+
+// How the server goes away: killed (the link is lost) or stopped (its
+// disconnection notice arrives).
+class ServerLoss : public RoomEngine, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
+{
+    const bool killed = GetParam();
+    EngineClient client;
+    ASSERT_TRUE(enterRoom(client, 1001, 10001));
+    // As the room window does: the engine is replaced inside the event.
+    client.onEvent = [&client](const EngineEvent& event) {
+        if (event.name == "OnDisconnected" && event.numbers[0] == 1)
+            client.createInstance();
+    };
+    if (killed)
+        server.kill();
+    else
+        server.stop();
+    ASSERT_TRUE(client.waitFor("OnDisconnected", 15000));
+    EXPECT_EQ(client.eventsNamed("OnDisconnected").front().numbers[0], 1);
+    client.onEvent = nullptr;
+    client.clearEvents();
+
+    // Tries while the server is away, as the reconnection timer does.
+    client.enter(1001, 10001);
+    QTest::qWait(200);
+    ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (client.has("OnRoomEntered"))
+                return true;
+            if (client.has("OnEnterFailed")) {
+                client.clearEvents();
+                client.enter(1001, 10001);
+            }
+            return false;
+        },
+        20000));
+    EXPECT_TRUE(waitUntil([&] { return hasUser(client, 10001); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ServerLoss, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Killed" : "Stopped"; });
+
+} // namespace
