@@ -39,7 +39,7 @@ int RoomRank(const Account& account, const Room& room, const QList<int32_t>& man
 {
     if (account.userType >= SiteRankFrom)
         return account.userType;
-    if (account.number == room.masterId)
+    if (room.masterId != 0 && account.number == room.masterId)
         return MasterRank;
     for (const int32_t vice : room.viceOwners) {
         if (vice != 0 && vice == account.number)

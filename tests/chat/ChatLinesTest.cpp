@@ -108,4 +108,25 @@ TEST(ChatLines, OwnLines)
                              "class=\"red\">小李</a><FONT class=\"red\"> 悄悄说: </FONT>x(09:05:07)<BR>"));
 }
 
+TEST(ChatLines, IncomingLinesFromTheEngine)
+{
+    const QTime time(23, 0, 1);
+    const ChatParty sender{1001, QStringLiteral("小<王>"), 1, 100, -1};
+    EXPECT_EQ(IncomingChatHtml(sender, ChatParty{}, "hi\\e102", false, time),
+              ChatLineHtml(sender, ChatParty{}, "hi" + picture("Emotions/2.gif") + "(23:00:01)"));
+    EXPECT_EQ(IncomingChatHtml(sender, ChatParty{1002, QStringLiteral("小李"), 1, 100, -1}, "psst", true, time),
+              QStringLiteral("<a href=\"id:1001:小&lt;王&gt;\" class=\"red\">小&lt;王&gt;(1001)</a>"
+                             "<FONT class=\"red\"> 悄悄对您说: </FONT>psst(23:00:01)"));
+}
+
+TEST(ChatLines, EnteringAndLeavingLines)
+{
+    const ChatParty user{1003, QStringLiteral("小张"), 1, 100, -1};
+    const QString header = QStringLiteral("<a href=\"id:1003:小张\" class=\"nickrgb\">小张(1003)</a>");
+    EXPECT_EQ(EnterLeaveHtml(user, true, false), header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT>"));
+    EXPECT_EQ(EnterLeaveHtml(user, true, true),
+              header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT> <a href=\"zb:enterroom_1003\">[转播]</a>"));
+    EXPECT_EQ(EnterLeaveHtml(user, false, true), header + QStringLiteral("<FONT class=\"nickrgb\"> 离开房间</FONT>"));
+}
+
 } // namespace

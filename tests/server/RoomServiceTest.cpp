@@ -1,0 +1,238 @@
+// The room service's rules without a network: chat texts, room ranks, the
+// room house's answers through a recording outbox, and the room managers
+// the store keeps.
+
+#include "ChatTextRules.h"
+#include "Database.h"
+#include "DemoData.h"
+#include "Digest.h"
+#include "Gbk.h"
+#include "RoomHouse.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace RoomProtocol;
+
+namespace {
+
+struct ChatCase
+{
+    const char* text;
+    ChatTextForm form;
+};
+
+class ChatTexts : public ::testing::TestWithParam<ChatCase> {};
+
+TEST_P(ChatTexts, AreClassified)
+{
+    EXPECT_EQ(ClassifyChatText(QString::fromUtf8(GetParam().text)), GetParam().form) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ChatTexts,
+    ::testing::Values(
+        // What the editor writes.
+        ChatCase{"<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好</FONT>", ChatTextForm::Chat},
+        ChatCase{"<FONT STYLE=\"font:bold italic 12pt Arial; color=#ff00aa; text-decoration:underline\">"
+                 "a &amp; b &lt;i&gt; &#20320; \\e105\\E101</FONT>", ChatTextForm::Chat},
+        ChatCase{"\\ColorWord7", ChatTextForm::ColourWord},
+        ChatCase{"\\ColorWord123", ChatTextForm::ColourWord},
+        // Anything else.
+        ChatCase{"\\ColorWord", ChatTextForm::Refused},
+        ChatCase{"\\ColorWord7x", ChatTextForm::Refused},
+        ChatCase{"你好", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\"></FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\">   </FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\"><img src=\"http://h/x.png\"></FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\">a</FONT><script>x</script>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\">a</FONT><FONT STYLE=\"color:#000000\">b</FONT>",
+                 ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"background:url(http://h/x)\">a</FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:red\">a</FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\" onclick=\"x\">a</FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\">a & b</FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\">a\r\nb</FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"font:10pt a;b:c\">a</FONT>", ChatTextForm::Refused}));
+
+Account account(int32_t number, uint8_t type)
+{
+    Account a;
+    a.number = number;
+    a.userType = type;
+    return a;
+}
+
+TEST(RoomRank, SiteRanksWinThenTheRoomsRoles)
+{
+    Room room;
+    room.masterId = 10;
+    room.viceOwners[2] = 11;
+    const QList<int32_t> managers{12};
+    EXPECT_EQ(RoomRank(account(10, 1), room, managers, false), 50);
+    EXPECT_EQ(RoomRank(account(11, 1), room, managers, false), 49);
+    EXPECT_EQ(RoomRank(account(12, 1), room, managers, true), 30);
+    EXPECT_EQ(RoomRank(account(13, 1), room, managers, true), 29);
+    EXPECT_EQ(RoomRank(account(13, 25), room, managers, false), 25);
+    EXPECT_EQ(RoomRank(account(10, 70), room, managers, false), 70);
+    EXPECT_EQ(RoomRank(account(12, 255), room, managers, false), 255);
+    EXPECT_EQ(RoomRank(account(0, 1), Room{}, {}, false), 1) << "no master is nobody's rank";
+}
+
+// Every message the house sends, per connection, and the closed connections.
+class RecordingOutbox final : public RoomOutbox
+{
+public:
+    void send(ConnectionId connection, const Envelope& message) override
+    {
+        sent.push_back({connection, message});
+    }
+    void close(ConnectionId connection) override { closed.push_back(connection); }
+
+    std::vector<Envelope> to(ConnectionId connection, Envelope::BodyCase kind) const
+    {
+        std::vector<Envelope> found;
+        for (const auto& [target, message] : sent) {
+            if (target == connection && message.body_case() == kind)
+                found.push_back(message);
+        }
+        return found;
+    }
+
+    std::vector<std::pair<ConnectionId, Envelope>> sent;
+    std::vector<ConnectionId> closed;
+};
+
+class House : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const QString path = TestSupport::appDir() + "house-" + name + ".db";
+        QFile::remove(path);
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(DemoData::seed(db, 1));
+    }
+
+    void enter(ConnectionId connection, int32_t user, int32_t room = 1001, bool hidden = false)
+    {
+        Envelope message;
+        EnterRequest* request = message.mutable_enter();
+        request->set_version(Version);
+        request->set_room(room);
+        request->set_user(user);
+        request->set_password_digest(Md5Hex("demo123").toStdString());
+        request->set_hidden(hidden);
+        house.receive(connection, encodeMessage(message));
+    }
+
+    void say(ConnectionId connection, const QString& content, RoomHouse::Clock::time_point now)
+    {
+        Envelope message;
+        message.mutable_chat()->set_text(
+            fieldOf(Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\">%1</FONT>").arg(content))));
+        house.receive(connection, encodeMessage(message), now);
+    }
+
+    Database db;
+    RecordingOutbox outbox;
+    RoomHouse house{db, outbox};
+};
+
+TEST_F(House, EntrySequenceAndCounts)
+{
+    enter(1, 10003); // the owner
+    enter(2, 10001);
+    // Records first, then the users (the user included), then the room texts and the welcome.
+    std::vector<Envelope::BodyCase> order;
+    for (const auto& [connection, message] : outbox.sent) {
+        if (connection == 2)
+            order.push_back(message.body_case());
+    }
+    const std::vector<Envelope::BodyCase> expected{Envelope::kEntered, Envelope::kUsers,
+                                                   Envelope::kRoomText, Envelope::kRoomText,
+                                                   Envelope::kRoomText, Envelope::kRoomText};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(outbox.to(2, Envelope::kUsers).front().users().users_size(), 2);
+    EXPECT_EQ(outbox.to(2, Envelope::kRoomText).back().room_text().kind(), RoomText::WELCOME);
+    EXPECT_EQ(outbox.to(1, Envelope::kUserEntered).front().user_entered().user().id(), 10001);
+    EXPECT_EQ(outbox.to(1, Envelope::kRoomText).size(), 3u) << "no welcome for the owner";
+    EXPECT_EQ(house.onlineCounts().value(1001), 2);
+
+    house.disconnected(1);
+    EXPECT_EQ(outbox.to(2, Envelope::kUserLeft).front().user_left().id(), 10003);
+    EXPECT_EQ(house.onlineCounts().value(1001), 1);
+    house.disconnected(2);
+    EXPECT_FALSE(house.onlineCounts().contains(1001));
+}
+
+TEST_F(House, ManagersAndHiddenEntries)
+{
+    enter(1, 10004); // room manager of 1001
+    EXPECT_EQ(outbox.to(1, Envelope::kEntered).front().entered().me().type(), 30);
+    enter(2, 10001, 1001, true); // may not hide: enters visibly
+    EXPECT_FALSE(outbox.to(2, Envelope::kEntered).front().entered().me().hidden());
+    enter(3, 10006, 1001, true);
+    EXPECT_TRUE(outbox.to(3, Envelope::kEntered).front().entered().me().hidden());
+    EXPECT_TRUE(outbox.to(1, Envelope::kUserEntered).size() == 1u) << "only the visible user";
+    EXPECT_EQ(house.onlineCounts().value(1001), 2);
+}
+
+TEST_F(House, FloodLimitSlides)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    const auto start = RoomHouse::Clock::now();
+    for (int i = 0; i < RoomHouse::FloodLines + 2; ++i)
+        say(1, QString::number(i), start);
+    EXPECT_EQ(outbox.to(2, Envelope::kLine).size(), size_t(RoomHouse::FloodLines));
+    EXPECT_EQ(outbox.to(1, Envelope::kNotice).size(), 2u);
+    say(1, QStringLiteral("later"), start + RoomHouse::FloodWindow);
+    EXPECT_EQ(outbox.to(2, Envelope::kLine).size(), size_t(RoomHouse::FloodLines) + 1);
+}
+
+TEST_F(House, MalformedMessagesAreCountedAndDropped)
+{
+    const QByteArray inputs[] = {QByteArray(), QByteArray("\xff\xff\xff", 3),
+                                 QByteArray("\x0a\x7f", 2), // an enter claiming 127 bytes
+                                 QByteArray("\x08\x01", 2)}; // no body
+    for (const QByteArray& input : inputs)
+        house.receive(7, input);
+    EXPECT_EQ(house.malformedCount(), std::size(inputs));
+    EXPECT_TRUE(outbox.sent.empty());
+}
+
+TEST(UserListParts, StayUnderTheLimitAndKeepEveryUser)
+{
+    std::vector<User> users(600);
+    for (size_t i = 0; i < users.size(); ++i) {
+        users[i].set_id(static_cast<int32_t>(100000 + i));
+        users[i].set_nick(std::string(30, 'n'));
+        users[i].set_type(255);
+        users[i].set_level(1096);
+    }
+    const std::vector<Envelope> parts = splitUserList(users);
+    EXPECT_GT(parts.size(), 2u);
+    size_t total = 0;
+    for (const Envelope& part : parts) {
+        EXPECT_LE(encodeMessage(part).size() + 1, UserListPartLimit);
+        total += static_cast<size_t>(part.users().users_size());
+    }
+    EXPECT_EQ(total, users.size());
+    EXPECT_EQ(parts.back().users().users().rbegin()->id(), 100599);
+    EXPECT_EQ(splitUserList({}).size(), 1u) << "an empty room still gets its list";
+}
+
+TEST_F(House, RoomManagersAreKept)
+{
+    EXPECT_EQ(db.roomManagers(1001), QList<int32_t>{10004});
+    EXPECT_TRUE(db.addRoomManager(1001, 10005));
+    EXPECT_TRUE(db.addRoomManager(1001, 10005));
+    EXPECT_EQ(db.roomManagers(1001), (QList<int32_t>{10004, 10005}));
+    EXPECT_TRUE(db.roomManagers(1002).isEmpty());
+}
+
+} // namespace
