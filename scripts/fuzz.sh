@@ -13,6 +13,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
 # Each target and its seed corpus.
 declare -A corpora=(
   [fuzz_hall_protocol]=tests/lobby/fuzz/corpus
+  [fuzz_room_protocol]=tests/server/fuzz/corpus
 )
 cmake --build build-fuzz --target "${!corpora[@]}"
 for target in "${!corpora[@]}"; do
