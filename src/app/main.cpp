@@ -3,6 +3,7 @@
 // whether the message loop runs at all.
 
 #include "DebugLog.h"
+#include "IClientEngine.h"
 #include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
@@ -26,6 +27,12 @@ int main(int argc, char* argv[])
 
     TivanoApplication application(argc, argv);
     WriteDebugLine(QStringLiteral("start: application object"));
+    // The room engine's own windows belong to this application while it runs.
+    SetApplication(&application);
+    struct EngineApplication
+    {
+        ~EngineApplication() { SetApplication(nullptr); }
+    } engineApplication;
 
     TgSkarn dataModule(&application);
     if (!dataModule.skinData1.isEmpty())

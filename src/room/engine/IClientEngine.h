@@ -158,3 +158,7 @@ protected:
 using CreateClientEngineFunction = int32_t (*)(IClientEngine** engine);
 using CreateDownLoadServiceFunction = int32_t (*)(IDownLoadService** service);
 using SetApplicationFunction = void (*)(void* application);
+
+// The client links the engine library for this one: it hands the library its
+// application object at start and null at the end.
+extern "C" void SetApplication(void* application);

@@ -1,0 +1,31 @@
+#include "TClientEngineHelper.h"
+#include "TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TClientEngineHelper, BindsTheLibraryBesideTheProgram)
+{
+    TClientEngineHelper helper;
+    QFile::remove(TestSupport::appDir() + TClientEngineHelper::LibraryName);
+    EXPECT_FALSE(helper.CreateInstance()) << "no library: no engine";
+    EXPECT_EQ(helper.engine(), nullptr);
+
+    ASSERT_TRUE(TestSupport::installDist());
+    ASSERT_TRUE(helper.CreateInstance());
+    IClientEngine* const& engine = helper.engine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_NE(engine->GetMyInfo(), nullptr);
+    EXPECT_NE(engine->GetRoomSettings(), nullptr);
+
+    // A second instance replaces the first; closing forgets it.
+    ASSERT_TRUE(helper.CreateInstance());
+    EXPECT_NE(engine, nullptr);
+    EXPECT_TRUE(helper.CloseInstance());
+    EXPECT_EQ(engine, nullptr);
+}
+
+} // namespace
