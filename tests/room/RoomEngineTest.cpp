@@ -89,11 +89,11 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     EXPECT_TRUE(waitUntil([&] { return demo.has("OnRoomNote") && demo.eventsNamed("OnRollingTip").size() == 2; }));
 
     TMyUserInfo* me = demo.engine()->GetMyInfo();
-    EXPECT_EQ(me->UserID, 10001);
+    EXPECT_EQ(+me->UserID, 10001);
     EXPECT_EQ(me->NickName.text(), QStringLiteral("演示用户"));
-    EXPECT_EQ(me->Gold, 100000);
-    EXPECT_EQ(me->UserType, 1);
-    EXPECT_EQ(demo.engine()->GetRoomSettings()->MasterID, 10003);
+    EXPECT_EQ(+me->Gold, 100000);
+    EXPECT_EQ(+me->UserType, 1);
+    EXPECT_EQ(+demo.engine()->GetRoomSettings()->MasterID, 10003);
 
     EngineClient demo2;
     ASSERT_TRUE(enterRoom(demo2, 1001, 10002));
@@ -177,7 +177,7 @@ TEST_F(RoomEngine, RoomPasswordIsShownToOwnersOnly)
     EngineClient owner;
     ASSERT_TRUE(enterRoom(owner, 1002, 10003, QStringLiteral("1234")));
     EXPECT_EQ(owner.engine()->GetRoomSettings()->Password.text(), QStringLiteral("1234"));
-    EXPECT_EQ(owner.engine()->GetMyInfo()->UserType, 50);
+    EXPECT_EQ(+owner.engine()->GetMyInfo()->UserType, 50);
     EXPECT_EQ(owner.engine()->GetRoomSettings()->HasPassword, 1);
 
     EngineClient visitor;
@@ -324,9 +324,11 @@ TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
     client.onEvent = nullptr;
     client.clearEvents();
 
-    // Tries while the server is away, as the reconnection timer does.
+    // Tries while the server is away, as the reconnection timer does, and
+    // again while that attempt is pending.
     client.enter(1001, 10001);
     QTest::qWait(200);
+    client.enter(1001, 10001);
     ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
     ASSERT_TRUE(waitUntil(
         [&] {
