@@ -1,8 +1,8 @@
 #pragma once
 
 // The hall's rules as plain functions: room links, the room count limit,
-// the rights to enter hidden or without the room password, and the search
-// box's placeholder.
+// the navigation address and the search box's placeholder. The rights to
+// enter hidden or without the room password are the platform's (UserRights.h).
 
 #include "UserRights.h"
 

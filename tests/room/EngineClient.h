@@ -37,6 +37,8 @@ public:
     // Shutdown and release, as the room window's CloseInstance does.
     void closeInstance();
     IClientEngine* engine() const { return m_engine; }
+    // Empties or refills the variable the engine reads its sink from.
+    void setSinkVariable(bool filled) { m_sinkReference = filled ? this : nullptr; }
 
     // ClearServers, AddServer(127.0.0.1), EnterRoom with the digest of "demo123"
     // unless another is given.

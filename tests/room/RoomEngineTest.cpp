@@ -275,6 +275,16 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
     EXPECT_TRUE(client.eventsNamed("OnShowMessage").front().texts[0].contains(QStringLiteral("暂未开放")));
+
+    // The engine reads the client's sink variable at every call.
+    client.clearEvents();
+    client.setSinkVariable(false);
+    client.engine()->ShakeUser(10001);
+    QTest::qWait(100);
+    client.setSinkVariable(true);
+    EXPECT_TRUE(client.events().empty());
+    client.engine()->ShakeUser(10001);
+    EXPECT_TRUE(client.waitFor("OnShowMessage"));
 }
 
 TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)

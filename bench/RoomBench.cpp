@@ -1,0 +1,234 @@
+// The room service and engine on 127.0.0.1, in one process:
+//  - entering: EnterRoom on an engine of libMorvane.so until OnRoomEntered,
+//    with the shipped password hashing cost, against the room service;
+//  - a public line: SendChat on one engine until OnShowMessage on another;
+//  - the service alone: one public line fanned out to a room of N users,
+//    through the room house with a clock that keeps clear of the flood limit.
+
+#include "ChatLines.h"
+#include "Database.h"
+#include "DemoData.h"
+#include "Digest.h"
+#include "Gbk.h"
+#include "IClientEngine.h"
+#include "NetUtils.h"
+#include "PasswordVerifier.h"
+#include "RoomHouse.h"
+#include "RoomService.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <chrono>
+
+namespace {
+
+const QString Digest = Md5Hex("demo123");
+
+// A sink that only notes what arrived.
+class CountingSink final : public IClientViewSink
+{
+public:
+    int entered = 0;
+    int lines = 0;
+
+    int32_t QueryInterface(const TGuid&, void** object) override { *object = nullptr; return ComResult::NoInterface; }
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    void OnShowMessage(const char*, uint8_t isPublic, int32_t kind) override { lines += isPublic && kind == 1; }
+    void OnRoomEntered(const char*, int32_t, int32_t, int32_t, int32_t, int16_t, int32_t) override { ++entered; }
+    void OnBalance(int32_t, int32_t) override {}
+    void OnEnterFailed(const char*) override {}
+    void OnRollingTip(const char*, int32_t) override {}
+    void OnRoomNote(const char*) override {}
+    void OnLoudspeaker(const char*) override {}
+    void OnUserEnter(int32_t, const char*, int16_t, int16_t, int16_t, int16_t, int16_t, uint8_t, uint8_t,
+                     uint8_t, int32_t) override {}
+    void OnUserLeave(int32_t) override {}
+    void OnMicModeChanged(int32_t, int32_t, int32_t, int32_t, int16_t) override {}
+    void OnUserTypeChanged(int32_t, int16_t) override {}
+    void OnNickChanged(int32_t, const char*, int16_t) override {}
+    void OnUserDetail(int32_t, int32_t, int32_t, uint32_t) override {}
+    void OnRoomNameChanged(int32_t, const char*) override {}
+    void OnMicVideo(uint8_t, int32_t, const char*, int16_t, int16_t, int16_t, int16_t, uint32_t, uint32_t,
+                    uint16_t) override {}
+    void OnMicClosed(int32_t, int16_t) override {}
+    void OnPrivateMicCut(int32_t, const char*) override {}
+    void OnDisconnected(const char*, int32_t) override {}
+    void OnAutoReplyRequest(int32_t, const char*, int32_t) override {}
+    void OnColourWord(const char*, const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                      int32_t, int32_t, int32_t) override {}
+    void OnChatBanChanged(int32_t, int32_t, uint8_t) override {}
+    void OnGift(int32_t, int32_t, const char*, const char*, int32_t, int32_t, int32_t, const char*, int32_t,
+                int32_t) override {}
+    void OnMicViewer(int32_t, const char*, int16_t, int16_t, int16_t) override {}
+    void OnSealChanged(int32_t, int32_t) override {}
+    void OnShake() override {}
+    uint8_t IsTopPriced(int32_t) override { return 0; }
+    const char* GetGiftUnit(int32_t) override { return ""; }
+    void OnTitlesReset() override {}
+    uint8_t IsMasked(uint8_t) override { return 0; }
+};
+
+struct Engine
+{
+    Engine()
+    {
+        static void* library = dlopen(MORVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        const auto create = reinterpret_cast<CreateClientEngineFunction>(dlsym(library, "CreateClientEngine"));
+        create(&engine);
+        engine->SetViewSink(&sinkReference);
+        engine->AddServer(ResolveHost(QStringLiteral("127.0.0.1")));
+    }
+    ~Engine()
+    {
+        engine->Shutdown();
+        engine->Release();
+    }
+    void enter(uint16_t port, int32_t uid)
+    {
+        const QByteArray digest = Digest.toLatin1();
+        engine->EnterRoom(1001, uid, "", digest.constData(), port, 0, 0, 0);
+    }
+
+    IClientEngine* engine = nullptr;
+    CountingSink sink;
+    IClientViewSink* sinkReference = &sink;
+};
+
+template <typename Condition>
+void runUntil(Condition condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+struct Service
+{
+    Service()
+    {
+        config.host = QStringLiteral("127.0.0.1");
+        config.roomPort = 0;
+        database.open(folder.filePath("bench.db"));
+        DemoData::seed(database, config.hashIterations);
+        QString error;
+        service.start(&error);
+    }
+    QTemporaryDir folder;
+    ServerConfig config; // the shipped hashing cost
+    Database database;
+    RoomService service{database, config};
+};
+
+void BM_EnterRoom(benchmark::State& state)
+{
+    Service server;
+    for (auto _ : state) {
+        Engine client;
+        client.enter(server.service.port(), 10001);
+        runUntil([&] { return client.sink.entered == 1; });
+        client.engine->LeaveRoom();
+    }
+}
+BENCHMARK(BM_EnterRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PublicLine(benchmark::State& state)
+{
+    Service server;
+    Engine listener;
+    listener.enter(server.service.port(), 10002);
+    runUntil([&] { return listener.sink.entered == 1; });
+    // Senders take turns, so none reaches the flood limit.
+    std::vector<std::unique_ptr<Engine>> senders;
+    for (int32_t uid = 10003; uid <= 10015; ++uid) {
+        senders.push_back(std::make_unique<Engine>());
+        senders.back()->enter(server.service.port(), uid);
+        runUntil([&] { return senders.back()->sink.entered == 1; });
+    }
+    const QByteArray text = Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好</FONT>"));
+    size_t turn = 0;
+    for (auto _ : state) {
+        const int before = listener.sink.lines;
+        senders[turn++ % senders.size()]->engine->SendChat(0, "", 0, 0, text.constData());
+        runUntil([&] { return listener.sink.lines > before; });
+    }
+}
+BENCHMARK(BM_PublicLine)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(6 * 13);
+
+// What the engine spends composing one incoming line, pictures looked up in
+// the installation.
+void BM_IncomingLineHtml(benchmark::State& state)
+{
+    const ChatParty sender{10006, QStringLiteral("巡管小王"), 70, 100, 1005};
+    const ChatParty receiver{};
+    const QString text = QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好\\e101</FONT>");
+    for (auto _ : state) {
+        const QByteArray html =
+            Gbk::encode(IncomingChatHtml(sender, receiver, text, false, QTime::currentTime()));
+        benchmark::DoNotOptimize(html.constData());
+    }
+}
+BENCHMARK(BM_IncomingLineHtml)->Unit(benchmark::kMicrosecond);
+
+class NullOutbox final : public RoomOutbox
+{
+public:
+    void send(ConnectionId, const RoomProtocol::Envelope& message) override
+    {
+        bytes += RoomProtocol::encodeMessage(message).size();
+    }
+    void close(ConnectionId) override {}
+    qsizetype bytes = 0;
+};
+
+void BM_LineFanOut(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Database database;
+    database.open(folder.filePath("fanout.db"));
+    DemoData::seed(database, 1);
+    const QString verifier = PasswordVerifier::make(Digest, 1);
+    NullOutbox outbox;
+    RoomHouse house(database, outbox);
+    const auto users = static_cast<int32_t>(state.range(0));
+    for (int32_t i = 0; i < users; ++i) {
+        Account account;
+        account.nickName = QStringLiteral("听众%1");
+        account.verifier = verifier;
+        const int32_t number = database.createAccount(account)->number;
+        RoomProtocol::Envelope enter;
+        enter.mutable_enter()->set_version(RoomProtocol::Version);
+        enter.mutable_enter()->set_room(1001);
+        enter.mutable_enter()->set_user(number);
+        enter.mutable_enter()->set_password_digest(Digest.toStdString());
+        house.receive(static_cast<ConnectionId>(i + 1), RoomProtocol::encodeMessage(enter));
+    }
+    RoomProtocol::Envelope line;
+    line.mutable_chat()->set_text(
+        Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">大家好\\e101</FONT>")).toStdString());
+    const QByteArray message = RoomProtocol::encodeMessage(line);
+    auto now = RoomHouse::Clock::now();
+    for (auto _ : state) {
+        now += std::chrono::seconds(1);
+        house.receive(1, message, now);
+    }
+    state.counters["bytes/line"] = benchmark::Counter(double(outbox.bytes) / double(state.iterations()));
+}
+BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
+    QCoreApplication application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // no service log
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
