@@ -112,21 +112,27 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
         qInfo().noquote() << "room: refused entry of" << request.user() << "to" << request.room();
         return refuse(connection, NotVerified);
     }
+    // An occupied room is held here; an empty one is read afresh and held
+    // only once someone is admitted.
     auto roomIt = m_rooms.find(request.room());
+    RoomState loaded;
     if (roomIt == m_rooms.end()) {
         std::optional<Room> room = m_database.room(request.room());
         if (!room)
             return refuse(connection, NoSuchRoom);
-        roomIt = m_rooms.emplace(room->number, RoomState{*room, m_database.roomManagers(room->number), {}}).first;
+        loaded = RoomState{*room, m_database.roomManagers(room->number), {}};
     }
+    const RoomState& candidate = roomIt != m_rooms.end() ? roomIt->second : loaded;
+    const int rank = RoomRank(*account, candidate.room, candidate.managers, false);
+    if (candidate.room.hasPassword && !SkipsRoomPassword(account->userType, account->userLevel) &&
+        Gbk::decode(bytesOf(request.room_password())) != candidate.room.password)
+        return refuse(connection, WrongRoomPassword);
+    if (candidate.room.roomClosed && !IsSiteStaff(account->userType) && rank != MasterRank)
+        return refuse(connection, RoomClosed);
+    if (roomIt == m_rooms.end())
+        roomIt = m_rooms.emplace(loaded.room.number, std::move(loaded)).first;
     RoomState& state = roomIt->second;
     const Room& room = state.room;
-    const int rank = RoomRank(*account, room, state.managers, false);
-    if (room.hasPassword && !SkipsRoomPassword(account->userType, account->userLevel) &&
-        Gbk::decode(bytesOf(request.room_password())) != room.password)
-        return refuse(connection, WrongRoomPassword);
-    if (room.roomClosed && !IsSiteStaff(account->userType) && rank != MasterRank)
-        return refuse(connection, RoomClosed);
 
     Session session;
     session.connection = connection;

@@ -21,14 +21,19 @@ EngineClient::EngineClient() { createInstance(); }
 
 EngineClient::~EngineClient() { closeInstance(); }
 
-CreateClientEngineFunction EngineClient::factory()
+void* EngineClient::exported(const char* name)
 {
     static void* library = dlopen(MORVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         ADD_FAILURE() << dlerror();
         return nullptr;
     }
-    return reinterpret_cast<CreateClientEngineFunction>(dlsym(library, "CreateClientEngine"));
+    return dlsym(library, name);
+}
+
+CreateClientEngineFunction EngineClient::factory()
+{
+    return reinterpret_cast<CreateClientEngineFunction>(exported("CreateClientEngine"));
 }
 
 void EngineClient::createInstance()

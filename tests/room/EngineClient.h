@@ -31,6 +31,8 @@ public:
 
     // The engine library's factory; null (and a test failure) when it does not load.
     static CreateClientEngineFunction factory();
+    // Any other export of the engine library; null when it has none of that name.
+    static void* exported(const char* name);
 
     // What the room window does: a new engine with this object as its sink.
     void createInstance();
