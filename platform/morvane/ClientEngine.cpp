@@ -1,6 +1,7 @@
 #include "ClientEngine.h"
 
 #include "ChatLines.h"
+#include "DebugLog.h"
 #include "EngineRecords.h"
 #include "Gbk.h"
 #include "NetUtils.h"
@@ -289,7 +290,7 @@ void ClientEngine::received(QByteArrayView message)
 {
     Envelope envelope;
     if (!decodeMessage(message, &envelope)) {
-        ++m_malformed;
+        WriteDebugLine(QStringLiteral("Morvane: dropped a malformed message (%1 so far)").arg(++m_malformed));
         return;
     }
     switch (envelope.body_case()) {
@@ -329,7 +330,8 @@ void ClientEngine::received(QByteArrayView message)
             s->OnDisconnected(envelope.dismissed().reason().c_str(), 0);
         break;
     default:
-        ++m_malformed; // a request has no business coming this way
+        // A request has no business coming this way.
+        WriteDebugLine(QStringLiteral("Morvane: dropped a misdirected message (%1 so far)").arg(++m_malformed));
         break;
     }
 }

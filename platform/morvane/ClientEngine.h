@@ -79,8 +79,6 @@ public:
     void Shutdown() override;
     void ShakeUser(int32_t) override;
 
-    uint64_t malformedCount() const { return m_malformed; }
-
 private:
     // The socket session's events, forwarded to the engine.
     class SocketSink final : public UncountedSink

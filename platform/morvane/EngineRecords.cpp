@@ -51,6 +51,8 @@ void FillMyRecord(const User& user, int32_t gold, int32_t score, TMyUserInfo& re
 void FillRoomSettings(const RoomSettings& settings, TRoomSettings& record)
 {
     std::memset(&record, 0, sizeof record);
+    static_assert(sizeof record.Reserved0 + sizeof record.Reserved110 + sizeof record.Reserved120 +
+                      sizeof record.Reserved130 == ReservedSettingsBytes);
     size_t reserved = 0;
     copyReserved(settings.reserved(), reserved, record.Reserved0);
     copyReserved(settings.reserved(), reserved, record.Reserved110);
