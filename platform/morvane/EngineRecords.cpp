@@ -6,13 +6,6 @@ using namespace RoomProtocol;
 
 namespace {
 
-template <size_t N>
-void copyReserved(const std::string& bytes, size_t& from, uint8_t (&target)[N])
-{
-    for (size_t i = 0; i < N; ++i, ++from)
-        target[i] = from < bytes.size() ? static_cast<uint8_t>(bytes[from]) : 0;
-}
-
 void copyText(const std::string& text, char* target, size_t size)
 {
     // At most size - 1 bytes, cut on a character boundary, NUL-terminated.
@@ -53,13 +46,21 @@ void FillRoomSettings(const RoomSettings& settings, TRoomSettings& record)
     std::memset(&record, 0, sizeof record);
     static_assert(sizeof record.Reserved0 + sizeof record.Reserved110 + sizeof record.Reserved120 +
                       sizeof record.Reserved130 == ReservedSettingsBytes);
-    size_t reserved = 0;
-    copyReserved(settings.reserved(), reserved, record.Reserved0);
-    copyReserved(settings.reserved(), reserved, record.Reserved110);
-    uint8_t single[1];
-    copyReserved(settings.reserved(), reserved, single);
-    record.Reserved120 = single[0];
-    copyReserved(settings.reserved(), reserved, record.Reserved130);
+    // The kept bytes in record order; a shorter field leaves zeros.
+    const std::string& reserved = settings.reserved();
+    size_t next = 0;
+    const auto take = [&] {
+        const uint8_t byte = next < reserved.size() ? static_cast<uint8_t>(reserved[next]) : 0;
+        ++next;
+        return byte;
+    };
+    for (uint8_t& byte : record.Reserved0)
+        byte = take();
+    for (uint8_t& byte : record.Reserved110)
+        byte = take();
+    record.Reserved120 = take();
+    for (uint8_t& byte : record.Reserved130)
+        byte = take();
 
     record.RoomName.setBytes(bytesOf(settings.name()));
     record.MasterID = settings.master();

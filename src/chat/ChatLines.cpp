@@ -31,14 +31,14 @@ QString expandPass(const QString& text, const QString& marker, const QString& fo
     return output + text.mid(from);
 }
 
-QString partyHeader(const ChatParty& party, bool withId)
+QString partyHeader(const ChatParty& party, bool withId, const QString& linkClass = QStringLiteral("nickrgb"))
 {
     const QString nick = NickHtml(party.nickName);
     // One pass: no substituted text is read for markers again.
     const QString label = withId ? QStringLiteral("%1(%2)").arg(nick, QString::number(party.id)) : nick;
-    return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"nickrgb\">%5</a>")
+    return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"%5\">%6</a>")
         .arg(SealImageHtml(party.sealNumber), UserIconHtml(party.userType, party.userLevel),
-             QString::number(party.id), nick, label);
+             QString::number(party.id), nick, linkClass, label);
 }
 
 } // namespace
@@ -122,11 +122,8 @@ QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver, con
                             time.toString(QStringLiteral("hh:mm:ss")) + ')';
     if (!whisper)
         return ChatLineHtml(sender, receiver, content);
-    const QString nick = NickHtml(sender.nickName);
-    return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"red\">%4(%3)</a>"
-                          "<FONT class=\"red\"> 悄悄对您说: </FONT>%5")
-        .arg(SealImageHtml(sender.sealNumber), UserIconHtml(sender.userType, sender.userLevel),
-             QString::number(sender.id), nick, content);
+    return partyHeader(sender, true, QStringLiteral("red")) +
+           QStringLiteral("<FONT class=\"red\"> 悄悄对您说: </FONT>") + content;
 }
 
 QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink)

@@ -1,9 +1,7 @@
 #include "TClientEngineHelper.h"
 
-#include "AppPaths.h"
 #include "DebugLog.h"
-
-#include <QFile>
+#include "PlatformLibrary.h"
 
 #include <dlfcn.h>
 
@@ -21,14 +19,9 @@ TClientEngineHelper::~TClientEngineHelper()
 bool TClientEngineHelper::CreateInstance()
 {
     CloseInstance();
-    const QByteArray beside = QFile::encodeName(AppPaths::appPath(QString::fromLatin1(LibraryName)));
-    m_module = dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL);
+    m_module = OpenPlatformLibrary(LibraryName, "TClientEngineHelper");
     if (!m_module)
-        m_module = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (!m_module) {
-        WriteDebugLine(QStringLiteral("TClientEngineHelper: %1").arg(QString::fromLocal8Bit(dlerror())));
         return false;
-    }
     const auto create = reinterpret_cast<CreateClientEngineFunction>(dlsym(m_module, "CreateClientEngine"));
     IClientEngine* engine = nullptr;
     if (!create || create(&engine) != ComResult::Ok || !engine) {
