@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 source scripts/env.sh
-tivano_build OFF
+tivano_build
 
 mkdir -p build/server
 server_pid=""

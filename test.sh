@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 source scripts/env.sh
 export QT_QPA_PLATFORM=offscreen
-tivano_build ON
+tivano_build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 if [[ ${CI:-} == true ]]; then
   scripts/sanitize.sh

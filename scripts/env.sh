@@ -12,9 +12,10 @@ if [[ $(id -u) -eq 0 ]]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
-# Configures (when needed) and builds into build/.
+# Configures (when needed) and builds into build/. ./run.sh and ./test.sh
+# share one configuration (warnings as errors), so neither rebuilds the
+# other's tree.
 tivano_build() {
-  local werror=${1:-OFF}
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_WERROR="$werror" >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_WERROR=ON >/dev/null
   cmake --build build
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QTime>
+#include <QTimer>
 
 #include <cstring>
 
@@ -20,6 +21,8 @@ namespace {
 const QString NoServer = QStringLiteral("没有可用的房间服务器！");
 const QString CannotConnect = QStringLiteral("无法连接房间服务器，请稍后再试！");
 const QString LinkLost = QStringLiteral("与房间服务器的连接已断开！");
+const QString OtherVersion = QStringLiteral("房间服务器的版本与客户端不符，请更新客户端后再进入房间！");
+const QString NoAnswer = QStringLiteral("房间服务器没有应答，请稍后再试！");
 
 // Rolling tips of this kind and above go to the top of the chat frame.
 constexpr int32_t TopTipKind = 1000000;
@@ -47,6 +50,15 @@ private:
 
 ClientEngine::ClientEngine() : m_context(new QObject)
 {
+    m_enterTimer = new QTimer(m_context);
+    m_enterTimer->setSingleShot(true);
+    m_enterTimer->setTimerType(Qt::PreciseTimer);
+    m_enterTimer->setInterval(EnterAnswerTimeoutMs);
+    QObject::connect(m_enterTimer, &QTimer::timeout, m_context, [this] {
+        KeepAlive alive(this);
+        if (m_state == State::Entering)
+            failEntering(NoAnswer);
+    });
     m_socket = new UdpSocket();
     m_socket->AddRef();
     m_socket->SetSink(&m_socketSink);
@@ -57,7 +69,8 @@ ClientEngine::~ClientEngine()
     m_socket->SetSink(nullptr);
     m_socket->Close(0);
     m_socket->Release();
-    // Posted work dies with the engine; the context may be the one running.
+    // Posted work and the timer die with the engine; the context may be the one running.
+    m_enterTimer->stop();
     QCoreApplication::removePostedEvents(m_context);
     m_context->deleteLater();
 }
@@ -158,6 +171,7 @@ void ClientEngine::send(const Envelope& message)
 
 void ClientEngine::closeSession()
 {
+    m_enterTimer->stop();
     m_socket->Close(0);
     m_state = State::Idle;
     m_users.clear();
@@ -267,6 +281,8 @@ void ClientEngine::connected(int32_t result)
         Envelope enter;
         *enter.mutable_enter() = m_enter;
         send(enter);
+        // Every entry is answered: by the room, or by this bound.
+        m_enterTimer->start();
         return;
     }
     // That server did not answer: the next one, then give up.
@@ -336,10 +352,20 @@ void ClientEngine::received(QByteArrayView message)
     }
 }
 
+void ClientEngine::failEntering(const QString& reason)
+{
+    closeSession();
+    if (IClientViewSink* s = sink())
+        s->OnEnterFailed(Gbk::encode(reason).constData());
+}
+
 void ClientEngine::entered(const RoomEntered& message)
 {
-    if (m_state != State::Entering || message.version() != Version)
+    if (m_state != State::Entering)
         return;
+    if (message.version() != Version)
+        return failEntering(OtherVersion);
+    m_enterTimer->stop();
     m_state = State::InRoom;
     FillMyRecord(message.me(), message.gold(), message.score(), m_me);
     FillRoomSettings(message.settings(), m_settings);

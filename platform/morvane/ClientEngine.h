@@ -23,11 +23,15 @@
 #include <vector>
 
 class QObject;
+class QTimer;
 class UdpSocket;
 
 class ClientEngine final : public IClientEngine
 {
 public:
+    // An entry the room has not answered this long after connecting fails.
+    static constexpr int EnterAnswerTimeoutMs = 15000;
+
     ClientEngine();
     ClientEngine(const ClientEngine&) = delete;
     ClientEngine& operator=(const ClientEngine&) = delete;
@@ -116,6 +120,7 @@ private:
     void received(QByteArrayView message);
     void closed();
     void entered(const RoomProtocol::RoomEntered& message);
+    void failEntering(const QString& reason);
     void userArrived(const RoomProtocol::User& user, bool announce);
     void userLeft(const RoomProtocol::UserLeft& message);
     void chatLine(const RoomProtocol::ChatLine& line);
@@ -129,6 +134,7 @@ private:
     bool m_shutdown = false;
     State m_state = State::Idle;
     QObject* m_context = nullptr;
+    QTimer* m_enterTimer = nullptr; // owned by m_context
     SocketSink m_socketSink{*this};
     UdpSocket* m_socket = nullptr;
 

@@ -4,6 +4,8 @@
 #include "Digest.h"
 #include "PasswordVerifier.h"
 
+#include <QDebug>
+
 namespace DemoData {
 
 namespace {
@@ -68,8 +70,12 @@ Room demoRoom(int32_t number, const char* name, int32_t area, int32_t master)
 
 bool seed(Database& database, int hashIterations)
 {
+    // Only what is missing is added: a database made by an older build gains
+    // the rows added since, and accounts users registered stay as they are.
     const QString digest = Md5Hex(Password);
     for (const DemoAccount& d : Accounts) {
+        if (database.account(d.number))
+            continue;
         Account account;
         account.number = d.number;
         account.name = d.name ? QString::fromUtf8(d.name) : QString();
@@ -83,12 +89,15 @@ bool seed(Database& database, int hashIterations)
         account.score = d.score;
         account.guest = d.guest;
         account.verifier = PasswordVerifier::make(digest, hashIterations);
-        if (!database.createAccount(account))
-            return false;
+        if (!database.createAccount(account)) // its name went to a registered account
+            qWarning().noquote() << "demo account" << d.number << "left out: its name is taken";
     }
-    int position = 0;
+    QList<int32_t> areas;
+    for (const Area& area : database.areas())
+        areas << area.id;
+    int position = static_cast<int>(areas.size());
     for (const Area& area : Areas) {
-        if (!database.createArea(area, position++))
+        if (!areas.contains(area.id) && !database.createArea(area, position++))
             return false;
     }
     Room locked = demoRoom(1002, "密码房间", 1, 10003);
@@ -103,7 +112,7 @@ bool seed(Database& database, int hashIterations)
         closed,
     };
     for (const Room& room : rooms) {
-        if (!database.createRoom(room))
+        if (!database.room(room.number) && !database.createRoom(room))
             return false;
     }
     return database.addRoomManager(1001, 10004);

@@ -2,8 +2,9 @@
 
 class Database;
 
-// Fills an empty database with the demo platform: accounts of every rank the
-// client tells apart (all with the password "demo123"), hall areas and rooms.
+// The demo platform: accounts of every rank the client tells apart (all with
+// the password "demo123"), hall areas and rooms. seed adds the rows a
+// database lacks and leaves the others as they are.
 namespace DemoData {
 
 constexpr const char* Password = "demo123";

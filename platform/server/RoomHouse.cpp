@@ -139,7 +139,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     session.room = room.number;
     session.account = *account;
     session.rank = rank;
-    session.hidden = request.hidden() && MayEnterHidden(rank, account->userLevel);
+    // The right to hide is the account's, as the hall judges it, whatever the room makes of it.
+    session.hidden = request.hidden() && MayEnterHidden(account->userType, account->userLevel);
 
     // A second entry of one account takes the place of the first, unseen by the others.
     bool replaced = false;

@@ -47,12 +47,9 @@ int main(int argc, char* argv[])
         qCritical().noquote() << "cannot open database" << config.database << ":" << error;
         return 1;
     }
-    if (!database.hasAccounts()) {
-        qInfo().noquote() << "seeding the demo platform into" << config.database;
-        if (!DemoData::seed(database, config.hashIterations)) {
-            qCritical() << "cannot seed the demo data";
-            return 1;
-        }
+    if (!DemoData::seed(database, config.hashIterations)) {
+        qCritical() << "cannot seed the demo data";
+        return 1;
     }
 
     LobbyService lobby(database, config);

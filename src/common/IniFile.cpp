@@ -38,7 +38,10 @@ IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_uniqu
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
-        m_data->ini.LoadData(content.constData(), static_cast<size_t>(content.size()));
+        m_unreadable = file.error() != QFileDevice::NoError ||
+                       m_data->ini.LoadData(content.constData(), static_cast<size_t>(content.size())) < 0;
+    } else {
+        m_unreadable = QFileInfo::exists(m_path);
     }
 }
 

@@ -19,6 +19,8 @@ public:
     IniFile& operator=(const IniFile&) = delete;
 
     const QString& path() const { return m_path; }
+    // The file exists but could not be read (a missing file is simply empty).
+    bool unreadable() const { return m_unreadable; }
 
     QString readString(const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
@@ -47,4 +49,5 @@ private:
     struct Data;
     QString m_path;
     std::unique_ptr<Data> m_data;
+    bool m_unreadable = false;
 };

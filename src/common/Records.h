@@ -7,6 +7,7 @@
 #include "ShortString.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -137,6 +138,11 @@ struct TRoomLoginInfo
     QString PasswordDigest; // MD5 of the login password, 32 lower-case hex digits
     uint16_t Port = 0;
     uint8_t Hidden = 0;     // 1 = enter invisibly
+    // What the hall hands over with them: the room servers (IPv4, network
+    // byte order) in the order to try, and the reconnection interval in
+    // milliseconds (0: none).
+    QList<uint32_t> RoomServers;
+    int ReconnectInterval = 0;
 };
 
 // One animated list picture: indexes into the user-order image list; -1 in

@@ -13,7 +13,6 @@ using namespace HallProtocol;
 namespace {
 const QString NoServers = QStringLiteral("无法获取到登录服务器IP，请检查网络状况！");
 const QString TimedOut = QStringLiteral("与服务器连接超时！请检查网络状况！");
-const QString NoSocket = QStringLiteral("网络组件丢失，请重新安装软件！");
 } // namespace
 
 HallSession::HallSession(IVeltrix* socket, QObject* parent) : QObject(parent), m_socket(socket)
@@ -37,9 +36,11 @@ HallSession::~HallSession()
     }
 }
 
-void HallSession::ReadLobbyServers()
+bool HallSession::ReadLobbyServers()
 {
-    m_servers = ::ReadLobbyServers(AppPaths::appPath(QStringLiteral("loginsl.dat")));
+    bool readable = true;
+    m_servers = ::ReadLobbyServers(AppPaths::appPath(QStringLiteral("loginsl.dat")), &readable);
+    return readable;
 }
 
 void HallSession::StartLogin(int mode, const QString& accountText, const QString& password)
@@ -54,17 +55,16 @@ void HallSession::StartLogin(int mode, const QString& accountText, const QString
         fail(NoServers);
         return;
     }
-    if (!m_socket) {
-        fail(NoSocket);
-        return;
-    }
     connectFirst();
 }
 
 void HallSession::connectFirst()
 {
     m_replyTimer.stop();
-    m_socket->Connect(m_servers.addresses.first().toLatin1().constData(), m_servers.port);
+    // A socket library that is missing or does not start fails the attempt
+    // at once, as a server that does not answer would.
+    if (!m_socket || m_socket->Connect(m_servers.addresses.first().toLatin1().constData(), m_servers.port) == 0)
+        attemptFailed();
 }
 
 int32_t HallSession::OnConnect(int32_t result, int32_t, IVeltrix*)
@@ -75,13 +75,18 @@ int32_t HallSession::OnConnect(int32_t result, int32_t, IVeltrix*)
         m_replyTimer.start();
         return 0;
     }
+    attemptFailed();
+    return 0;
+}
+
+void HallSession::attemptFailed()
+{
     // This server failed: it is not tried again unless the list runs empty.
     m_servers.addresses.removeFirst();
     if (!m_servers.addresses.isEmpty())
         connectFirst();
     else
         fail(TimedOut);
-    return 0;
 }
 
 void HallSession::sendHello()

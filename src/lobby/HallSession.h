@@ -22,12 +22,14 @@ class HallSession : public QObject, public UncountedSink
 public:
     static constexpr int LoginReplyTimeoutMs = 15000;
 
-    // socket may be null (the socket library is missing): logins then fail with a message.
+    // socket may be null (the socket library is missing): logins then fail
+    // with the connection error.
     explicit HallSession(IVeltrix* socket, QObject* parent = nullptr);
     ~HallSession() override;
 
-    // Reads "loginsl.dat" from the application directory.
-    void ReadLobbyServers();
+    // Reads "loginsl.dat" from the application directory; false when the
+    // file is there but cannot be read (a missing file lists no servers).
+    bool ReadLobbyServers();
     void setLobbyServers(const LobbyServers& servers) { m_servers = servers; }
     const LobbyServers& lobbyServers() const { return m_servers; }
 
@@ -60,6 +62,7 @@ signals:
 
 private:
     void connectFirst();
+    void attemptFailed();
     void sendHello();
     void sendLoginRequest();
     void onVersionNotice(const HallProtocol::VersionNoticeMessage& notice);

@@ -5,10 +5,12 @@
 #include "NetUtils.h"
 
 
-LobbyServers ReadLobbyServers(const QString& path)
+LobbyServers ReadLobbyServers(const QString& path, bool* readable)
 {
     LobbyServers servers;
     const IniFile ini(path);
+    if (readable)
+        *readable = !ini.unreadable();
     const int count = ini.readInteger("server", "ServerCount", 0);
     servers.port = static_cast<uint16_t>(ini.readInteger("server", "ServerPort", 7400));
     for (int n = 1; n <= count; ++n) {

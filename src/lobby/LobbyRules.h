@@ -19,8 +19,9 @@ struct LobbyServers
 };
 
 // "loginsl.dat": [server] ServerCount, ServerPort, Server1..N (names are
-// resolved; those that do not resolve are left out).
-LobbyServers ReadLobbyServers(const QString& path);
+// resolved; those that do not resolve are left out). readable is set false
+// when the file exists but cannot be read.
+LobbyServers ReadLobbyServers(const QString& path, bool* readable = nullptr);
 // "loginsl.dat": [Other] PromotionID, the number the registration page gets.
 int32_t ReadPromotionNumber(const QString& path);
 

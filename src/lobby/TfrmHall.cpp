@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "ConstUtils.h"
-#include "HallDialogs.h"
 #include "HallRules.h"
 #include "ImageList.h"
 #include "IniFile.h"
@@ -10,8 +9,12 @@
 #include "LobbyRules.h"
 #include "MessageBoxes.h"
 #include "NavigateManager.h"
+#include "NetUtils.h"
 #include "ProgramVersion.h"
 #include "RoomScheme.h"
+#include "TfrmExitMsg.h"
+#include "TfrmHideLogon.h"
+#include "TfrmLoginHint.h"
 #include "TfrmNetChoose.h"
 #include "TfrmPersonBank.h"
 #include "Vocabulary.h"
@@ -24,11 +27,11 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -67,7 +70,7 @@ QPushButton* toolButton(const QString& text, QWidget* parent)
 
 TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap& hint,
                    QWidget* parent)
-    : QWidget(parent), m_faces(faces), m_areas(areas), m_hintPicture(hint)
+    : QWidget(parent), m_faces(faces), m_areas(areas), m_hintPicture(hint), m_entry(*this)
 {
     setWindowTitle(QStringLiteral("大厅"));
     resize(997, 632);
@@ -75,7 +78,9 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
     m_veltrix.CreateInstance();
     m_session = std::make_unique<HallSession>(m_veltrix.socket());
     m_session->setOwnVersion(OwnVersion(ProgramVersionText()));
-    m_session->ReadLobbyServers();
+    if (!m_session->ReadLobbyServers())
+        ShowMessage(this, QStringLiteral("安装文件被损坏，请重新下载安装！"), QStringLiteral("错误"),
+                    QMessageBox::Critical);
     connect(m_session.get(), &HallSession::loginAccepted, this, &TfrmHall::showAccount);
 
     // Top panel: the account and the tool buttons.
@@ -153,21 +158,16 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
     left->addLayout(debug);
     left->addLayout(search);
 
-    // The hall pages; their room links never load.
-    wbHall = new QWebEngineView(this);
-    wbHall->setContextMenuPolicy(Qt::NoContextMenu);
-    wbHall->setPage(new HallPage(this, wbHall));
-    InstallRoomSchemeHandler(wbHall->page()->profile());
-
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    body->addWidget(pnlLeft);
-    body->addWidget(wbHall, 1);
+    // The hall pages come when the hall is first shown (createHallView):
+    // the browser engine starts only then, not before the login dialog.
+    m_body = new QHBoxLayout;
+    m_body->setSpacing(0);
+    m_body->addWidget(pnlLeft);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pnlTop);
-    layout->addLayout(body, 1);
+    layout->addLayout(m_body, 1);
 
     // The debug room entry shows only with "loginRoomIP.ini".
     const QString roomIni = AppPaths::appPath(QStringLiteral("loginRoomIP.ini"));
@@ -196,6 +196,28 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
         connect(button, &QPushButton::clicked, this, [index = index] { OpenUrl(GetConstText(index)); });
     edtSearch->installEventFilter(this);
     setSearchPlaceholder(true);
+    // At the top left of the screen; shown maximised.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+}
+
+void TfrmHall::createHallView()
+{
+    wbHall = new QWebEngineView(this);
+    wbHall->setContextMenuPolicy(Qt::NoContextMenu);
+    wbHall->setPage(new HallPage(this, wbHall));
+    InstallRoomSchemeHandler(wbHall->page()->profile());
+    m_body->addWidget(wbHall, 1);
+    if (!m_pendingPage.isEmpty())
+        wbHall->load(m_pendingPage);
+}
+
+void TfrmHall::loadPage(const QUrl& address)
+{
+    if (wbHall)
+        wbHall->load(address);
+    else
+        m_pendingPage = address;
 }
 
 TfrmHall::~TfrmHall()
@@ -236,16 +258,32 @@ void TfrmHall::showAccount(const HallProtocol::LoginReplyMessage& reply)
     const QString start = FormatConst(DeployConst::HallStartPage,
                                       {QString::number(reply.accountNumber), m_session->passwordDigest()});
     if (!start.isEmpty())
-        wbHall->load(QUrl(start));
+        loadPage(QUrl(start));
 }
 
 void TfrmHall::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    QApplication::setApplicationDisplayName(windowTitle());
+    if (!wbHall)
+        createHallView();
     if (!m_hint)
         m_hint = new TfrmLoginHint(m_hintPicture, this);
     m_navigation->Start(GetConstText(DeployConst::NavigationData));
+    maximise();
+}
+
+bool TfrmHall::event(QEvent* event)
+{
+    // Maximised again whenever the window is activated.
+    if (event->type() == QEvent::WindowActivate)
+        maximise();
+    return QWidget::event(event);
+}
+
+void TfrmHall::maximise()
+{
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TfrmHall::showNavigation(const NavigationData& data)
@@ -274,8 +312,8 @@ void TfrmHall::lstNavigateClick()
     QListWidgetItem* item = lstNavigate->currentItem();
     if (!item)
         return;
-    wbHall->load(QUrl(NavigationAddress(item->data(Qt::UserRole).toString(), m_session->accountNumber(),
-                                        m_session->passwordDigest())));
+    loadPage(QUrl(NavigationAddress(item->data(Qt::UserRole).toString(), m_session->accountNumber(),
+                                    m_session->passwordDigest())));
 }
 
 void TfrmHall::setSearchPlaceholder(bool shown)
@@ -316,7 +354,7 @@ void TfrmHall::btnSearchClick()
         FormatConst(DeployConst::RoomSearchPage,
                     {edtSearch->text(), QString::number(m_session->accountNumber()), m_session->passwordDigest()});
     if (!address.isEmpty())
-        wbHall->load(QUrl(address));
+        loadPage(QUrl(address));
 }
 
 void TfrmHall::btnNetChooseClick()
@@ -332,76 +370,87 @@ void TfrmHall::btnPersonBankClick()
     bank->show();
     const QStringList& servers = m_session->lobbyServers().addresses;
     bank->Setup(m_session->accountNumber(), servers.isEmpty() ? QString() : servers.first(),
-                m_session->lobbyServers().port);
+                m_session->lobbyServers().port, m_session->passwordDigest());
     bank->btnRefreshClick();
+}
+
+RoomEntryAccount TfrmHall::entryAccount() const
+{
+    RoomEntryAccount account;
+    account.number = m_session->accountNumber();
+    account.userType = m_session->userType();
+    account.userLevel = m_session->userLevel();
+    account.passwordDigest = m_session->passwordDigest();
+    for (const RoomServer& server : m_session->roomServers())
+        account.roomServers << server.address;
+    return account;
+}
+
+QList<int32_t> TfrmHall::openRoomNumbers() const
+{
+    QList<int32_t> numbers;
+    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+        if (it.value())
+            numbers << it.key();
+    }
+    return numbers;
 }
 
 bool TfrmHall::wbHallBeforeNavigate2(const QString& address)
 {
-    m_roomPassword.clear();
-    if (!IsRoomLink(address))
+    const RoomEntry::Result result = m_entry.Follow(address, entryAccount(), openRoomNumbers());
+    switch (result.outcome) {
+    case RoomEntry::Outcome::NotARoom:
         return true;
-    const std::optional<RoomLink> link = ParseRoomLink(address);
-    if (!link)
-        return false;
-    if (QWidget* open = m_rooms.value(link->roomNumber)) {
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
-        return false;
-    }
-    const int type = m_session->userType();
-    const int level = m_session->userLevel();
-    if (!MayOpenAnotherRoom(type, level, openRoomCount())) {
-        ShowMessage(this, RoomLimitMessage(type), QStringLiteral("提示"), QMessageBox::Information);
-        return false;
-    }
-    m_hiddenEntry = false;
-    if (link->hasHiddenField) {
-        m_hiddenEntry = link->hidden;
-    } else if (MayEnterHidden(type, level)) {
-        if (m_skipHiddenQuestion) {
-            m_hiddenEntry = true;
-        } else {
-            if (!m_hideLogon)
-                m_hideLogon = new TfrmHideLogon(this);
-            m_hiddenEntry = m_hideLogon->exec() == QDialog::Accepted;
-            if (m_hiddenEntry && m_hideLogon->ckSkip->isChecked())
-                m_skipHiddenQuestion = true;
+    case RoomEntry::Outcome::RaiseOpen:
+        if (QWidget* open = m_rooms.value(result.login.RoomID)) {
+            // Restored only when minimised: a maximised room stays maximised.
+            if (open->isMinimized())
+                open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
+            open->raise();
+            open->activateWindow();
         }
+        return false;
+    case RoomEntry::Outcome::Open:
+        OpenRoom(result.login);
+        return false;
+    default:
+        return false;
     }
-    if (link->locked && !SkipsRoomPassword(type, level)) {
-        bool ok = false;
-        const QString password = QInputDialog::getText(this, QStringLiteral("请输入房间密码"),
-                                                       QStringLiteral("密码"), QLineEdit::Password,
-                                                       QString(), &ok);
-        if (!ok || password.isEmpty())
-            return false;
-        m_roomPassword = password;
-    }
-    OpenRoom(link->roomNumber, link->port);
-    return false;
 }
 
-int TfrmHall::openRoomCount() const
+void TfrmHall::RoomLimitReached(const QString& text)
 {
-    int count = 0;
-    for (const QPointer<QWidget>& room : m_rooms)
-        count += room ? 1 : 0;
-    return count;
+    ShowMessage(this, text, QStringLiteral("提示"), QMessageBox::Information);
 }
 
-QWidget* TfrmHall::createRoomWindow()
+HiddenEntryAnswer TfrmHall::AskHiddenEntry()
+{
+    if (!m_hideLogon)
+        m_hideLogon = new TfrmHideLogon(this);
+    HiddenEntryAnswer answer;
+    answer.hidden = m_hideLogon->exec() == QDialog::Accepted;
+    answer.skipQuestion = m_hideLogon->ckSkip->isChecked();
+    return answer;
+}
+
+std::optional<QString> TfrmHall::AskRoomPassword()
+{
+    return AskText(this, QStringLiteral("请输入房间密码"), QStringLiteral("密码"), true);
+}
+
+int TfrmHall::openRoomCount() const { return static_cast<int>(openRoomNumbers().size()); }
+
+QWidget* TfrmHall::createRoomWindow(const TRoomLoginInfo&)
 {
     // Room windows are built on the room engine library, which this
     // installation does not have yet: creating one fails.
     return nullptr;
 }
 
-void TfrmHall::OpenRoom(int32_t roomNumber, uint16_t port)
+void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
 {
-    Q_UNUSED(port);
-    if (m_rooms.value(roomNumber) ||
+    if (m_rooms.value(login.RoomID) ||
         !MayOpenAnotherRoom(m_session->userType(), m_session->userLevel(), openRoomCount()))
         return;
     setEnabled(false);
@@ -410,7 +459,7 @@ void TfrmHall::OpenRoom(int32_t roomNumber, uint16_t port)
         m_hint->show();
     }
     QCoreApplication::processEvents();
-    QWidget* room = createRoomWindow();
+    QWidget* room = createRoomWindow(login);
     if (!room) {
         ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
                     QMessageBox::Critical);
@@ -419,7 +468,7 @@ void TfrmHall::OpenRoom(int32_t roomNumber, uint16_t port)
         setEnabled(true);
         return;
     }
-    m_rooms.insert(roomNumber, room);
+    m_rooms.insert(login.RoomID, room);
     if (m_hint)
         m_hint->setRoom(room);
 }
@@ -427,7 +476,9 @@ void TfrmHall::OpenRoom(int32_t roomNumber, uint16_t port)
 void TfrmHall::btnInRoomClick()
 {
     // The debug entry: no limit, no hint.
-    if (!createRoomWindow())
+    const TRoomLoginInfo login =
+        m_entry.DebugEntry(edtRoomID->text().toInt(), ResolveHost(m_debugRoomAddress), entryAccount());
+    if (!createRoomWindow(login))
         ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
                     QMessageBox::Critical);
 }

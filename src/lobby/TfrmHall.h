@@ -9,14 +9,17 @@
 #include "AccountLock.h"
 #include "HallSession.h"
 #include "NavigationModel.h"
+#include "RoomEntry.h"
 #include "TVeltrixHelper.h"
 #include "TfrmLogin.h"
 
 #include <QMap>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 class ImageList;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,7 +31,7 @@ class TfrmHideLogon;
 class TfrmLoginHint;
 class TfrmNetChoose;
 
-class TfrmHall : public QWidget, public LoginHost
+class TfrmHall : public QWidget, public LoginHost, private RoomEntryDialogs
 {
     Q_OBJECT
 
@@ -52,7 +55,7 @@ public:
     // A navigation of the hall browser: room links open rooms, the rest load.
     // Returns whether the address may load.
     bool wbHallBeforeNavigate2(const QString& address);
-    void OpenRoom(int32_t roomNumber, uint16_t port);
+    void OpenRoom(const TRoomLoginInfo& login);
     int openRoomCount() const;
 
     // Top panel.
@@ -78,12 +81,13 @@ public:
     QLineEdit* edtRoomID;
     QPushButton* btnInRoom;
     QPushButton* btnDebug;
-    // The hall pages.
-    QWebEngineView* wbHall;
+    // The hall pages; created when the hall is first shown.
+    QWebEngineView* wbHall = nullptr;
 
     TfrmNetChoose* netChoose() const { return m_netChoose; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,7 +101,17 @@ private:
     void btnPersonBankClick();
     void btnInRoomClick();
     void setSearchPlaceholder(bool shown);
-    QWidget* createRoomWindow();
+    void createHallView();
+    void loadPage(const QUrl& address);
+    void maximise();
+    RoomEntryAccount entryAccount() const;
+    QList<int32_t> openRoomNumbers() const;
+    QWidget* createRoomWindow(const TRoomLoginInfo& login);
+
+    // RoomEntryDialogs
+    void RoomLimitReached(const QString& text) override;
+    HiddenEntryAnswer AskHiddenEntry() override;
+    std::optional<QString> AskRoomPassword() override;
 
     const ImageList& m_faces;
     const ImageList& m_areas;
@@ -108,9 +122,9 @@ private:
     TNavigateManager* m_navigation;
     NavigationModel m_navigationModel;
     QMap<int32_t, QPointer<QWidget>> m_rooms;
-    QString m_roomPassword;
-    bool m_hiddenEntry = false;
-    bool m_skipHiddenQuestion = false;
+    RoomEntry m_entry;
+    QHBoxLayout* m_body = nullptr;
+    QUrl m_pendingPage; // loaded once the hall pages exist
     bool m_searchTyped = false; // the search box holds the user's text, not the placeholder
     QString m_debugRoomAddress;
     TfrmNetChoose* m_netChoose = nullptr;

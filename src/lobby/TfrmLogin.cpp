@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +191,8 @@ void TfrmLogin::loadBanner()
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::InputMethod && watched == cbbUserID->lineEdit())
+        return cbbUserIDInputMethod(*static_cast<QInputMethodEvent*>(event));
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -223,6 +226,26 @@ bool TfrmLogin::cbbUserIDKeyPress(int key, const QString& text)
     edtPassword->clear();
     ckNotepwd->setChecked(false);
     return isEnter;
+}
+
+bool TfrmLogin::cbbUserIDInputMethod(const QInputMethodEvent& event)
+{
+    // Text composed through an input method obeys the keys' rule: only
+    // accepted characters are committed, and committing one forgets the
+    // password as a key does. The composition itself is not shown.
+    if (event.commitString().isEmpty() && event.preeditString().isEmpty())
+        return false;
+    QString accepted;
+    for (const QChar c : event.commitString()) {
+        if (acceptedAccountKey(0, QString(c)))
+            accepted += c;
+    }
+    if (!accepted.isEmpty()) {
+        cbbUserID->lineEdit()->insert(accepted);
+        edtPassword->clear();
+        ckNotepwd->setChecked(false);
+    }
+    return true;
 }
 
 void TfrmLogin::edtPasswordKeyPress()
@@ -308,6 +331,10 @@ void TfrmLogin::OpenRegistration(int mode)
         LoginWith(account, password);
     });
     if (mode == Guest) {
+        // A guest page that fails or never loads ends as a failed connection.
+        connect(registration, &TfrmWbRegist::pageFailed, this, [this] {
+            ShowLoginError(QStringLiteral("与服务器连接超时！请检查网络状况！"));
+        });
         setAllInputsEnabled(false);
         registration->StartGuest();
         ckNotepwd->setChecked(true);
@@ -319,8 +346,13 @@ void TfrmLogin::OpenRegistration(int mode)
 void TfrmLogin::LoginWith(const QString& account, const QString& password)
 {
     setAllInputsEnabled(true);
-    if (account.isEmpty() || password.isEmpty())
+    if (account.isEmpty() || password.isEmpty()) {
+        // No guest account came back: the next login is an ordinary one, and
+        // must not mark its account as a guest's.
+        if (m_loginKind == Guest)
+            m_loginKind = Ordinary;
         return;
+    }
     cbbUserID->setEditText(account);
     edtPassword->setText(password);
     btnLoginClick();

@@ -8,6 +8,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QInputMethodEvent;
 class QLabel;
 class QLineEdit;
 class QMovie;
@@ -73,6 +74,7 @@ private:
     void cbbUserIDChange(const QString& text);
     void btnLoginClick();
     bool cbbUserIDKeyPress(int key, const QString& text);
+    bool cbbUserIDInputMethod(const QInputMethodEvent& event);
     void edtPasswordKeyPress();
     void SaveAccount();
     void setInputsLocked(bool locked);

@@ -1,8 +1,6 @@
 #include "TfrmPersonBank.h"
 
-#include "Digest.h"
-#include "Gbk.h"
-#include "HallProtocol.h"
+#include "BankSession.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace HallProtocol;
 
 TfrmPersonBank::TfrmPersonBank(QWidget* parent) : QDialog(parent)
 {
@@ -62,33 +59,43 @@ TfrmPersonBank::TfrmPersonBank(QWidget* parent) : QDialog(parent)
         btnConfirm->setText(index == 0 ? QStringLiteral("确定存入") : QStringLiteral("确定取出"));
     });
 
-    if (m_veltrix.CreateInstance())
-        m_veltrix.socket()->SetSink(this);
+    m_veltrix.CreateInstance();
 }
 
 TfrmPersonBank::~TfrmPersonBank() { closeSession(); }
 
 void TfrmPersonBank::closeSession()
 {
-    if (IVeltrix* socket = m_veltrix.socket()) {
-        socket->Close(0);
-        socket->SetSink(nullptr);
-    }
+    // The session goes before the library's socket, so no event reaches the window.
+    m_session.reset();
     m_veltrix.CloseInstance();
 }
 
 void TfrmPersonBank::closeEvent(QCloseEvent* event)
 {
-    // No event may reach the window once it goes.
     closeSession();
     QDialog::closeEvent(event);
 }
 
-void TfrmPersonBank::Setup(int32_t accountNumber, const QString& serverAddress, uint16_t port)
+void TfrmPersonBank::Setup(int32_t accountNumber, const QString& serverAddress, uint16_t port,
+                           const QString& loginDigest)
 {
-    m_accountNumber = accountNumber;
     m_serverAddress = serverAddress;
     m_port = port;
+    m_session = std::make_unique<BankSession>(m_veltrix.socket(), accountNumber, loginDigest);
+    connect(m_session.get(), &BankSession::connected, this, [this] {
+        lblTip5->setText(QStringLiteral("恭喜你，与服务器连接成功"));
+        m_session->Query(edtPassword->text(), edtModifyScore->text());
+        setInputsEnabled(true);
+    });
+    connect(m_session.get(), &BankSession::connectFailed, this,
+            [this] { lblTip5->setText(QStringLiteral("与服务器连接超时！请检查网络状况！")); });
+    connect(m_session.get(), &BankSession::balances, this, [this](int32_t carried, int32_t bank) {
+        lblCarryScore->setText(QString::number(carried));
+        lblBankScore->setText(QString::number(bank));
+        lblTip5->setText(QStringLiteral("您请求的操作已经成功完成！"));
+    });
+    connect(m_session.get(), &BankSession::refused, lblTip5, &QLabel::setText);
 }
 
 void TfrmPersonBank::setInputsEnabled(bool enabled)
@@ -100,69 +107,21 @@ void TfrmPersonBank::setInputsEnabled(bool enabled)
 void TfrmPersonBank::btnRefreshClick()
 {
     setInputsEnabled(false);
-    IVeltrix* socket = m_veltrix.socket();
-    if (!socket || m_serverAddress.isEmpty()) {
-        lblTip5->setText(QStringLiteral("与服务器连接超时！请检查网络状况！"));
-        return;
-    }
-    socket->Close(0);
-    socket->Connect(m_serverAddress.toLatin1().constData(), m_port);
-}
-
-int32_t TfrmPersonBank::OnConnect(int32_t result, int32_t, IVeltrix*)
-{
-    if (result != 0) {
-        lblTip5->setText(QStringLiteral("与服务器连接超时！请检查网络状况！"));
-        return 0;
-    }
-    lblTip5->setText(QStringLiteral("恭喜你，与服务器连接成功"));
-    SendBankRequest(static_cast<uint16_t>(BankOperation::Query));
-    setInputsEnabled(true);
-    return 0;
+    if (m_session)
+        m_session->Connect(m_serverAddress, m_port);
 }
 
 void TfrmPersonBank::btnConfirmClick()
 {
-    bool ok = false;
-    const int amount = edtModifyScore->text().trimmed().toInt(&ok);
-    if (!ok || amount <= 0) {
+    const std::optional<int32_t> amount = BankMoveAmount(edtModifyScore->text());
+    if (!amount) {
         lblTip5->setText(QStringLiteral("您输入的金币数量不正确，请重新输入！"));
         edtModifyScore->clear();
         return;
     }
-    SendBankRequest(static_cast<uint16_t>(cbbOperationType->currentIndex()));
-}
-
-void TfrmPersonBank::SendBankRequest(uint16_t operation)
-{
-    IVeltrix* socket = m_veltrix.socket();
-    if (!socket)
-        return;
-    BankRequestMessage request;
-    request.accountNumber = m_accountNumber;
-    request.passwordDigest = Md5Hex(Gbk::encode(edtPassword->text()));
-    request.operation = operation;
-    bool ok = false;
-    const int amount = edtModifyScore->text().trimmed().toInt(&ok);
-    request.amount = ok ? amount : 0;
-    const QByteArray bytes = encode(request);
-    socket->Send(bytes.constData(), static_cast<int32_t>(bytes.size()));
-}
-
-int32_t TfrmPersonBank::OnReceive(const void* data, int32_t length, IVeltrix*)
-{
-    const QByteArrayView message(static_cast<const char*>(data), length);
-    if (messageCode(message) != BankReply)
-        return 0;
-    const BankReplyMessage reply = decodeBankReply(message);
-    if (!reply.errorText.isEmpty()) {
-        lblTip5->setText(reply.errorText);
-        return 0;
+    if (m_session) {
+        m_session->Move(cbbOperationType->currentIndex() == 0 ? HallProtocol::BankOperation::Deposit
+                                                              : HallProtocol::BankOperation::Withdraw,
+                        *amount, edtPassword->text());
     }
-    lblCarryScore->setText(QString::number(reply.carried));
-    lblBankScore->setText(QString::number(reply.bank));
-    lblTip5->setText(QStringLiteral("您请求的操作已经成功完成！"));
-    return 0;
 }
-
-int32_t TfrmPersonBank::OnClose(IVeltrix*, int32_t) { return 0; }

@@ -2,20 +2,21 @@
 
 // The personal bank: moves gold between what the user carries and the bank,
 // over a socket session of its own to the lobby server. Each window holds its
-// own session and frees itself when closed.
+// own session (BankSession) and frees itself when closed.
 
-#include "IVeltrix.h"
-#include "UncountedSink.h"
 #include "TVeltrixHelper.h"
 
 #include <QDialog>
 
+#include <memory>
+
+class BankSession;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmPersonBank : public QDialog, public UncountedSink
+class TfrmPersonBank : public QDialog
 {
     Q_OBJECT
 
@@ -23,7 +24,10 @@ public:
     explicit TfrmPersonBank(QWidget* parent = nullptr);
     ~TfrmPersonBank() override;
 
-    void Setup(int32_t accountNumber, const QString& serverAddress, uint16_t port);
+    // loginDigest: the digest of the password the user logged in with, which
+    // opens the bank before anything is typed.
+    void Setup(int32_t accountNumber, const QString& serverAddress, uint16_t port,
+               const QString& loginDigest);
     void btnRefreshClick();
 
     QLabel* lblCarryScore;
@@ -36,22 +40,16 @@ public:
     QPushButton* btnConfirm;
     QPushButton* btnCancel;
 
-    // IVeltrixSink
-    int32_t OnConnect(int32_t result, int32_t reserved, IVeltrix* session) override;
-    int32_t OnReceive(const void* data, int32_t length, IVeltrix* session) override;
-    int32_t OnClose(IVeltrix* session, int32_t closedByServer) override;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void btnConfirmClick();
-    void SendBankRequest(uint16_t operation);
     void setInputsEnabled(bool enabled);
     void closeSession();
 
     TVeltrixHelper m_veltrix;
-    int32_t m_accountNumber = 0;
+    std::unique_ptr<BankSession> m_session;
     QString m_serverAddress;
     uint16_t m_port = 0;
 };

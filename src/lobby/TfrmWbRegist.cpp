@@ -3,6 +3,7 @@
 #include "ConstUtils.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -47,11 +48,42 @@ int TfrmWbRegist::showRegistration()
 
 void TfrmWbRegist::StartGuest()
 {
-    connect(wbRgst, &QWebEngineView::loadFinished, this, [this] {
+    m_guestTimer = new QTimer(this);
+    m_guestTimer->setSingleShot(true);
+    m_guestTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_guestTimer, &QTimer::timeout, this, &TfrmWbRegist::guestFailed);
+    connect(wbRgst, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_finishing)
+            return;
+        m_guestTimer->stop();
+        if (!ok)
+            return guestFailed();
         wbRgst->stop();
         close();
     });
+    m_guestTimer->start(GuestTimeoutMs);
     wbRgst->load(QUrl(address()));
+}
+
+void TfrmWbRegist::guestFailed()
+{
+    // Nothing to read: the callback gets empty texts.
+    m_finishing = true;
+    wbRgst->stop();
+    emit pageFailed();
+    const Callback callback = m_callback;
+    close();
+    if (callback)
+        callback(QString(), QString());
+}
+
+void TfrmWbRegist::reject()
+{
+    if (m_finishing) {
+        QDialog::reject();
+        return;
+    }
+    finish();
 }
 
 void TfrmWbRegist::closeEvent(QCloseEvent* event)

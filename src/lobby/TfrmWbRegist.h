@@ -3,13 +3,16 @@
 // The registration window: the platform's registration page in a browser.
 // On closing it reads the new account and password from the page ("Label1",
 // then "Account"; "Label2", then "LogonPassword", by id and then by name; the
-// later found wins) and hands them to its callback. In guest mode it is never
-// shown: it closes as soon as the page has loaded.
+// later found wins) and hands them to its callback; every way of closing it
+// (Esc included) reads the page first. In guest mode it is never shown: it
+// closes as soon as the page has loaded, or reports pageFailed when the page
+// does not load within GuestTimeoutMs.
 
 #include <QDialog>
 
 #include <functional>
 
+class QTimer;
 class QWebEngineView;
 
 class TfrmWbRegist : public QDialog
@@ -18,6 +21,7 @@ class TfrmWbRegist : public QDialog
 
 public:
     enum Mode { Registration = 0, Guest = 2 };
+    static constexpr int GuestTimeoutMs = 15000;
     using Callback = std::function<void(const QString& account, const QString& password)>;
 
     explicit TfrmWbRegist(QWidget* parent = nullptr);
@@ -33,15 +37,25 @@ public:
 
     QWebEngineView* wbRgst;
 
+    // Esc and the close button read the page before the window goes.
+    void reject() override;
+
+signals:
+    // The guest page failed to load or did not load in time; the callback
+    // follows with empty texts.
+    void pageFailed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QString address() const;
     void finish();
+    void guestFailed();
 
     int m_mode = Registration;
     int m_promotion = 0;
     Callback m_callback;
     bool m_finishing = false;
+    QTimer* m_guestTimer = nullptr;
 };

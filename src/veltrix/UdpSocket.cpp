@@ -151,8 +151,9 @@ int32_t UdpSocket::Close(int32_t notify)
         m_receiveThread.join();
     if (m_dispatcher)
         QCoreApplication::removePostedEvents(m_dispatcher, PacketEvent);
-    m_peer->Shutdown(500);
-    m_peer.reset();
+    // The disconnection notice is flushed on the closing thread: the caller's
+    // thread never waits for a server that is gone.
+    net::ShutdownInBackground(std::move(m_peer), 500);
     if (notify && m_sink)
         m_sink->OnClose(this, m_closedByServer);
     m_closedByServer = 0;

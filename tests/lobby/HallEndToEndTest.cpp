@@ -1,4 +1,3 @@
-#include "HallDialogs.h"
 #include "ImageList.h"
 #include "ProgramWindows.h"
 #include "Launcher.h"
@@ -12,6 +11,8 @@
 #include "TfrmLogin.h"
 #include "TfrmNetChoose.h"
 #include "TfrmPersonBank.h"
+#include "TfrmExitMsg.h"
+#include "TfrmHideLogon.h"
 #include "TfrmWbRegist.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -101,6 +103,22 @@ TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
     EXPECT_TRUE(pageHolds(QStringLiteral("演示房间"))); // the page stayed
 }
 
+TEST_F(HallEndToEnd, TheHallIsMaximisedAndNoWindowShowsAnothersCaption)
+{
+    logIn("demo");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->isMaximized(); }, 5000));
+    EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(演示用户)"));
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
+                QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("用户登录"));
+    // Un-maximised by the user, maximised again when activated.
+    hall->showNormal();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !hall->isMaximized(); }, 5000));
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(hall.get(), &activate);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return hall->isMaximized(); }, 5000));
+}
+
 TEST_F(HallEndToEnd, SearchBoxPlaceholder)
 {
     logIn("demo");
@@ -125,7 +143,18 @@ TEST_F(HallEndToEnd, BankMovesCoins)
     QTest::mouseClick(hall->btnPersonBank, Qt::LeftButton);
     auto* bank = hall->findChild<TfrmPersonBank*>();
     ASSERT_NE(bank, nullptr);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->edtPassword->isEnabled(); }, 15000));
+    // The bank opens with the balances, proven by the login password, before anything is typed.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50000"; }, 15000))
+        << bank->lblTip5->text().toStdString();
+    EXPECT_EQ(bank->lblCarryScore->text(), "100000");
+    EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您请求的操作已经成功完成！"));
+    EXPECT_TRUE(bank->edtPassword->isEnabled());
+    EXPECT_EQ(bank->windowTitle(), QStringLiteral("个人银行")); // no other window's caption
+    // A later query carries the box's password, which the server checks.
+    bank->edtPassword->setText("wrong");
+    QTest::mouseClick(bank->btnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return bank->lblTip5->text() == QStringLiteral("密码错误，请重新输入！"); }, 15000));
     // Refused here, nothing sent: not a positive whole number.
     for (const char* amount : {"0", "-5", "abc"}) {
         bank->edtModifyScore->setText(amount);
@@ -205,6 +234,29 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
         << submitted << " " << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(新用户)"));
     EXPECT_EQ(login->edtPassword->text(), "secret123");
+}
+
+TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
+{
+    QString account;
+    QString password;
+    auto* registration = new TfrmWbRegist(login.get());
+    registration->SetCallback([&](const QString& a, const QString& p) {
+        account = a;
+        password = p;
+    });
+    bool loaded = false;
+    QObject::connect(registration->wbRgst, &QWebEngineView::loadFinished, registration, [&] { loaded = true; });
+    registration->wbRgst->setHtml("<p id='Account'>10099</p><p name='LogonPassword'>abc123</p>");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, 15000));
+    registration->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(registration));
+    QPointer<TfrmWbRegist> alive(registration);
+    QTest::keyClick(registration, Qt::Key_Escape);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !account.isEmpty(); }, 15000));
+    EXPECT_EQ(account, "10099");
+    EXPECT_EQ(password, "abc123");
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return alive.isNull(); }, 5000)) << "the window frees itself";
 }
 
 TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)

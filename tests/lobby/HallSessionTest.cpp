@@ -91,8 +91,39 @@ TEST_F(HallSessionTest, AnotherRequiredVersionAsksForAnUpdate)
     EXPECT_TRUE(accepted.isEmpty());
 }
 
-TEST(HallSessionWithoutServer, NoServersAndNoSocketAreReported)
+// A socket library session whose transport does not start: Connect fails
+// and nothing else happens.
+class UnstartableSocket : public IVeltrix
 {
+public:
+    int32_t QueryInterface(const TGuid&, void** object) override
+    {
+        *object = nullptr;
+        return ComResult::NoInterface;
+    }
+    int32_t AddRef() override { return 1; }
+    int32_t Release() override { return 1; }
+    int32_t SetSink(IUnknown*) override { return 1; }
+    int32_t Reserved4(int32_t, int32_t) override { return 0; }
+    int32_t Status1() override { return 0; }
+    int32_t Status2() override { return 0; }
+    int32_t Status3() override { return 0; }
+    int32_t Status4() override { return 0; }
+    int32_t Connect(const char*, int32_t) override
+    {
+        ++attempts;
+        return 0;
+    }
+    int32_t Reserved10(int32_t, int32_t) override { return 0; }
+    int32_t Send(const void*, int32_t) override { return 0; }
+    int32_t Close(int32_t) override { return 0; }
+
+    int attempts = 0;
+};
+
+TEST(HallSessionWithoutServer, NoServersNoSocketAndASocketThatDoesNotStartAreReported)
+{
+    const QString timedOut = QStringLiteral("与服务器连接超时！请检查网络状况！");
     HallSession withoutSocket(nullptr);
     QSignalSpy failed(&withoutSocket, &HallSession::loginFailed);
     withoutSocket.setLobbyServers(LobbyServers{{}, 7400});
@@ -103,7 +134,16 @@ TEST(HallSessionWithoutServer, NoServersAndNoSocketAreReported)
     withoutSocket.setLobbyServers(LobbyServers{{"127.0.0.1"}, 7400});
     withoutSocket.StartLogin(1, "demo", "demo123");
     ASSERT_EQ(failed.size(), 2);
-    EXPECT_FALSE(failed.last().first().toString().isEmpty());
+    EXPECT_EQ(failed.last().first().toString(), timedOut);
+
+    UnstartableSocket socket;
+    HallSession session(&socket);
+    QSignalSpy refused(&session, &HallSession::loginFailed);
+    session.setLobbyServers(LobbyServers{{"127.0.0.1", "127.0.0.2"}, 7400});
+    session.StartLogin(1, "demo", "demo123");
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.first().first().toString(), timedOut);
+    EXPECT_EQ(socket.attempts, 2) << "every server is tried once";
 }
 
 } // namespace

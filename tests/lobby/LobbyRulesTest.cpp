@@ -1,3 +1,4 @@
+#include "BankSession.h"
 #include "DayLog.h"
 #include "LobbyRules.h"
 #include "NetUtils.h"
@@ -84,9 +85,32 @@ TEST(LobbyRules, LobbyServerList)
     EXPECT_EQ(servers.addresses, (QStringList{"127.0.0.2", "127.0.0.1", "127.0.0.1"}));
     EXPECT_EQ(servers.port, 7500);
     EXPECT_EQ(ReadPromotionNumber(TestSupport::appDir() + "lobby/loginsl.dat"), 12);
-    const LobbyServers none = ReadLobbyServers(TestSupport::appDir() + "lobby/missing.dat");
+    bool readable = false;
+    const LobbyServers none = ReadLobbyServers(TestSupport::appDir() + "lobby/missing.dat", &readable);
     EXPECT_TRUE(none.addresses.isEmpty());
     EXPECT_EQ(none.port, 7400);
+    EXPECT_TRUE(readable) << "a missing file lists no servers and is no damage";
+    // A file that is there and cannot be read (here: a folder of that name).
+    QDir().mkpath(TestSupport::appDir() + "lobby/damaged.dat");
+    EXPECT_TRUE(ReadLobbyServers(TestSupport::appDir() + "lobby/damaged.dat", &readable).addresses.isEmpty());
+    EXPECT_FALSE(readable);
+}
+
+TEST(LobbyRules, BankAmounts)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<int32_t> move;
+        int32_t request;
+    };
+    const Case cases[] = {{"1000", 1000, 1000}, {" 25 ", 25, 25},       {"0", std::nullopt, 0},
+                          {"-5", std::nullopt, -5}, {"abc", std::nullopt, 0}, {"", std::nullopt, 0},
+                          {"1e3", std::nullopt, 0}, {"99999999999", std::nullopt, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BankMoveAmount(QString::fromLatin1(c.text)), c.move) << c.text;
+        EXPECT_EQ(BankRequestAmount(QString::fromLatin1(c.text)), c.request) << c.text;
+    }
 }
 
 TEST(LobbyRules, OwnVersion)

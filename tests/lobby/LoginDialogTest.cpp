@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,38 @@ TEST_F(LoginDialog, AccountBoxTakesOnlyAccountCharacters)
     // Typing in the account box forgets the password shown.
     EXPECT_TRUE(dialog->edtPassword->text().isEmpty());
     EXPECT_FALSE(dialog->ckNotepwd->isChecked());
+}
+
+TEST_F(LoginDialog, InputMethodTextObeysTheAccountRule)
+{
+    auto dialog = open();
+    QLineEdit* box = dialog->cbbUserID->lineEdit();
+    box->setFocus();
+    dialog->edtPassword->setText("secret");
+    dialog->ckNotepwd->setChecked(true);
+    struct Case
+    {
+        QString preedit;
+        QString commit;
+        QString text;     // the account box afterwards
+        bool forgetsPassword;
+    };
+    const Case cases[] = {
+        {QStringLiteral("zhang"), QString(), QString(), false}, // composing shows nothing
+        {QString(), QStringLiteral("张三"), QString(), false},   // nothing accepted
+        {QString(), QStringLiteral("ab张-1"), QStringLiteral("ab-1"), true},
+        {QString(), QStringLiteral("_x"), QStringLiteral("ab-1_x"), true},
+    };
+    for (const Case& c : cases) {
+        QInputMethodEvent event(c.preedit, {});
+        event.setCommitString(c.commit);
+        QCoreApplication::sendEvent(box, &event);
+        EXPECT_EQ(dialog->cbbUserID->currentText(), c.text) << c.commit.toStdString();
+        EXPECT_EQ(dialog->edtPassword->text().isEmpty(), c.forgetsPassword) << c.commit.toStdString();
+        if (c.forgetsPassword) {
+            EXPECT_FALSE(dialog->ckNotepwd->isChecked());
+        }
+    }
 }
 
 TEST_F(LoginDialog, EnterInTheAccountBox)

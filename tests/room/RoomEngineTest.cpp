@@ -3,13 +3,17 @@
 
 #include "EngineClient.h"
 #include "Gbk.h"
+#include "net/Peer.h"
+#include "RoomProtocol.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -367,5 +371,88 @@ TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
 
 INSTANTIATE_TEST_SUITE_P(Ways, ServerLoss, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Killed" : "Stopped"; });
+
+} // namespace
+
+namespace {
+
+// A room server that speaks the room protocol but answers an entry only as
+// told: with a RoomEntered of another protocol version, or not at all.
+class ScriptedRoomServer
+{
+public:
+    enum class Answer { OtherVersion, Nothing };
+
+    explicit ScriptedRoomServer(Answer answer) : m_answer(answer)
+    {
+        m_started = m_peer.Startup(4, "127.0.0.1", 0);
+        m_poll.setInterval(5);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] { serve(); });
+        m_poll.start();
+    }
+    ~ScriptedRoomServer() { m_peer.Shutdown(0); }
+
+    bool started() const { return m_started; }
+    uint16_t port() const { return m_peer.LocalPort(); }
+    int entries() const { return m_entries; }
+
+private:
+    void serve()
+    {
+        while (auto packet = m_peer.Receive()) {
+            RoomProtocol::Envelope request;
+            if (packet->data.size() < 2 || packet->data[0] != net::PacketId::MessageUser ||
+                !RoomProtocol::decodeMessage(
+                    QByteArrayView(reinterpret_cast<const char*>(packet->data.data()) + 1,
+                                   static_cast<qsizetype>(packet->data.size()) - 1),
+                    &request) ||
+                !request.has_enter())
+                continue;
+            ++m_entries;
+            if (m_answer == Answer::Nothing)
+                continue;
+            RoomProtocol::Envelope reply;
+            reply.mutable_entered()->set_version(RoomProtocol::Version + 1);
+            reply.mutable_entered()->set_room(request.enter().room());
+            QByteArray bytes = RoomProtocol::encodeMessage(reply);
+            bytes.prepend(static_cast<char>(net::PacketId::MessageUser));
+            m_peer.Send(bytes.constData(), static_cast<size_t>(bytes.size()), packet->connection);
+        }
+    }
+
+    Answer m_answer;
+    net::Peer m_peer;
+    bool m_started = false;
+    int m_entries = 0;
+    QTimer m_poll;
+};
+
+TEST(RoomEngineEntry, AnEntryOfAnotherProtocolVersionFailsWithAReason)
+{
+    ScriptedRoomServer server(ScriptedRoomServer::Answer::OtherVersion);
+    ASSERT_TRUE(server.started());
+    EngineClient client;
+    client.enter(1001, 10001, {}, server.port());
+    ASSERT_TRUE(client.waitFor("OnEnterFailed"));
+    EXPECT_EQ(server.entries(), 1);
+    EXPECT_FALSE(client.has("OnRoomEntered"));
+    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0],
+              QStringLiteral("房间服务器的版本与客户端不符，请更新客户端后再进入房间！"));
+}
+
+TEST(RoomEngineEntry, AnUnansweredEntryFailsAfterItsBound)
+{
+    ScriptedRoomServer server(ScriptedRoomServer::Answer::Nothing);
+    ASSERT_TRUE(server.started());
+    EngineClient client;
+    QElapsedTimer clock;
+    clock.start();
+    client.enter(1001, 10001, {}, server.port());
+    ASSERT_TRUE(waitUntil([&] { return server.entries() == 1; }));
+    ASSERT_TRUE(client.waitFor("OnEnterFailed", 60000));
+    EXPECT_GE(clock.elapsed(), 15000); // the bound runs from the connection
+    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0], QStringLiteral("房间服务器没有应答，请稍后再试！"));
+    EXPECT_FALSE(client.has("OnDisconnected"));
+}
 
 } // namespace

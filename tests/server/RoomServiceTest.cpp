@@ -8,6 +8,7 @@
 #include "Digest.h"
 #include "Gbk.h"
 #include "RoomHouse.h"
+#include "PasswordVerifier.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -179,6 +180,32 @@ TEST_F(House, ManagersAndHiddenEntries)
     EXPECT_TRUE(outbox.to(3, Envelope::kEntered).front().entered().me().hidden());
     EXPECT_TRUE(outbox.to(1, Envelope::kUserEntered).size() == 1u) << "only the visible user";
     EXPECT_EQ(house.onlineCounts().value(1001), 2);
+}
+
+TEST_F(House, TheRightToHideIsTheAccountsNotTheRoomRank)
+{
+    // A type-10 account of level 1050 may hide anywhere, also where it is a room manager.
+    Account vip;
+    vip.nickName = QStringLiteral("紫钻管理");
+    vip.userType = 10;
+    vip.userLevel = 1050;
+    vip.verifier = PasswordVerifier::make(Md5Hex("demo123"), 1);
+    const auto stored = db.createAccount(vip);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(db.addRoomManager(1001, stored->number));
+    struct Case
+    {
+        int32_t user;
+        bool hidden;
+    };
+    // The owner (rank 50 in the room, type 1) may not hide; the patrol may.
+    const Case cases[] = {{stored->number, true}, {10003, false}, {10006, true}, {10004, false}};
+    ConnectionId connection = 1;
+    for (const Case& c : cases) {
+        enter(connection, c.user, 1001, true);
+        EXPECT_EQ(outbox.to(connection, Envelope::kEntered).front().entered().me().hidden(), c.hidden) << c.user;
+        ++connection;
+    }
 }
 
 TEST_F(House, FloodLimitSlides)

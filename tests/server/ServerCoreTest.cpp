@@ -76,6 +76,54 @@ TEST_F(Store, DemoAccountsAreSeeded)
     EXPECT_FALSE(db.room(4711));
 }
 
+TEST(DemoDataUpgrade, AnOlderDatabaseGainsTheMissingRowsAndKeepsItsOwn)
+{
+    // A database of an older build: one demo account that has since moved
+    // coins, a registered account, one area and one room.
+    const QString path = TestSupport::appDir() + "older.db";
+    QFile::remove(path);
+    Database db;
+    ASSERT_TRUE(db.open(path));
+    Account demo;
+    demo.number = 10001;
+    demo.name = "demo";
+    demo.nickName = QStringLiteral("改过的昵称");
+    demo.gold = 7;
+    demo.verifier = PasswordVerifier::make(Md5Hex("changed"), 10);
+    ASSERT_TRUE(db.createAccount(demo));
+    Account registered;
+    registered.nickName = QStringLiteral("新用户");
+    registered.verifier = PasswordVerifier::make(DemoDigest, 10);
+    const auto stored = db.createAccount(registered);
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(db.createArea(Area{1, QStringLiteral("热门推荐"), 1, 1}, 0));
+    Room room;
+    room.number = 1001;
+    room.name = QStringLiteral("演示房间");
+    room.area = 1;
+    ASSERT_TRUE(db.createRoom(room));
+
+    ASSERT_TRUE(DemoData::seed(db, 10));
+    ASSERT_TRUE(DemoData::seed(db, 10)); // a second start adds nothing and fails nothing
+
+    Database fresh;
+    const QString freshPath = TestSupport::appDir() + "fresh.db";
+    QFile::remove(freshPath);
+    ASSERT_TRUE(fresh.open(freshPath));
+    ASSERT_TRUE(DemoData::seed(fresh, 10));
+    EXPECT_EQ(db.areas().size(), fresh.areas().size());
+    EXPECT_EQ(db.rooms().size(), fresh.rooms().size());
+    for (const Room& demoRoom : fresh.rooms())
+        EXPECT_TRUE(db.room(demoRoom.number)) << demoRoom.number;
+    EXPECT_TRUE(db.account(10016));
+    EXPECT_EQ(db.roomManagers(1001), fresh.roomManagers(1001));
+    // What the older database held stays as it was.
+    EXPECT_EQ(db.account(10001)->gold, 7);
+    EXPECT_EQ(db.account(10001)->nickName, QStringLiteral("改过的昵称"));
+    EXPECT_TRUE(PasswordVerifier::check(db.account(10001)->verifier, Md5Hex("changed")));
+    EXPECT_EQ(db.account(stored->number)->nickName, QStringLiteral("新用户"));
+}
+
 struct BankCase
 {
     const char* name;

@@ -33,6 +33,58 @@ void initialiseEnetOnce()
     });
 }
 
+// The closing thread of ShutdownInBackground: started with the first peer it
+// gets, it shuts peers down one after the other; at the end of the process it
+// finishes what it holds and stops.
+class Closer
+{
+public:
+    ~Closer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_ready.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void add(std::unique_ptr<Peer> peer, int blockMs)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_peers.emplace_back(std::move(peer), blockMs);
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return m_stopping || !m_peers.empty(); });
+            if (m_peers.empty())
+                return; // stopping, and nothing left to close
+            auto [peer, blockMs] = std::move(m_peers.front());
+            m_peers.pop_front();
+            lock.unlock();
+            peer->Shutdown(blockMs);
+            peer.reset();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::pair<std::unique_ptr<Peer>, int>> m_peers;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
 // State of one connection, touched by the network thread only.
 struct Connection
 {
@@ -559,6 +611,15 @@ bool Peer::WaitForPacket(std::chrono::milliseconds limit)
     std::unique_lock lock(m_impl->incomingMutex);
     return m_impl->incomingReady.wait_for(lock, limit,
                                           [this] { return !m_impl->incoming.empty(); });
+}
+
+void ShutdownInBackground(std::unique_ptr<Peer> peer, int blockMs)
+{
+    if (!peer)
+        return;
+    // Made after ENet's start-up, so it is destroyed before ENet's end at exit.
+    static Closer closer;
+    closer.add(std::move(peer), blockMs);
 }
 
 void Peer::Shutdown(int blockMs)

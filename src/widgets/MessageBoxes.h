@@ -1,9 +1,11 @@
 #pragma once
 
-// The program's fixed-text message boxes, with Chinese buttons.
+// The program's fixed-text message boxes and input box, with Chinese buttons.
 
 #include <QMessageBox>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -13,3 +15,8 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
 // "是"/"否"; true for "是".
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption,
               QMessageBox::Icon icon = QMessageBox::Question);
+
+// A one-line input box; echo Password hides what is typed. nullopt when
+// cancelled.
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                               bool password = false);

@@ -1,5 +1,6 @@
 #include "MessageBoxes.h"
 
+#include <QInputDialog>
 #include <QPushButton>
 
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
@@ -17,4 +18,17 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMes
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt, bool password)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    box.setOkButtonText(QStringLiteral("确定"));
+    box.setCancelButtonText(QStringLiteral("取消"));
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
 }

@@ -1,0 +1,44 @@
+#include "TfrmLoginHint.h"
+
+#include "MessageBoxes.h"
+
+#include <QLabel>
+
+TfrmLoginHint::TfrmLoginHint(const QPixmap& background, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_owner(owner)
+{
+    setFixedSize(266, 87);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(background);
+    picture->setGeometry(rect());
+    auto* text = new QLabel(QStringLiteral("正在创建房间..."), this);
+    text->setAlignment(Qt::AlignCenter);
+    text->setGeometry(rect());
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(TimeoutMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (!m_room)
+            return;
+        ShowMessage(m_owner, QStringLiteral("与服务器连接失败！"), QStringLiteral("提示"),
+                    QMessageBox::Critical);
+        if (m_room)
+            m_room->close();
+        hide();
+    });
+}
+
+void TfrmLoginHint::setRoom(QWidget* room)
+{
+    m_room = room;
+    if (room)
+        m_timer.start();
+}
+
+void TfrmLoginHint::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_owner)
+        m_owner->setEnabled(true);
+    m_timer.stop();
+    m_room = nullptr;
+}

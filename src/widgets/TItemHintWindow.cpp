@@ -1,0 +1,59 @@
+#include "TItemHintWindow.h"
+
+#include "CursorMargin.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolTip>
+
+TItemHintWindow::TItemHintWindow(QWidget* parent)
+    : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setPalette(QToolTip::palette());
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Box);
+    setMargin(2);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+}
+
+QRect TItemHintWindow::HintRect(const QString& text, const QPoint& globalPos) const
+{
+    const QScreen* screen = QGuiApplication::screenAt(globalPos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    // "\r" breaks a hint into lines, as the hints of the user list are written.
+    const QString lines = QString(text).replace('\r', '\n');
+    const int frame = 2 * (frameWidth() + margin());
+    QRect bounds = fontMetrics().boundingRect(QRect(0, 0, area.width() - frame, area.height()),
+                                              Qt::TextWordWrap, lines);
+    QRect rect(globalPos + QPoint(0, GetCursorBottomMargin()), bounds.size() + QSize(frame, frame));
+    // Kept on the screen: moved left and up where it would leave it.
+    if (rect.right() > area.right())
+        rect.moveRight(area.right());
+    if (rect.bottom() > area.bottom())
+        rect.moveBottom(globalPos.y() - 1);
+    if (rect.left() < area.left())
+        rect.moveLeft(area.left());
+    if (rect.top() < area.top())
+        rect.moveTop(area.top());
+    return rect;
+}
+
+void TItemHintWindow::ShowHint(const QString& text, const QPoint& globalPos)
+{
+    if (text.isEmpty()) {
+        HideHint();
+        return;
+    }
+    setText(QString(text).replace('\r', '\n'));
+    setGeometry(HintRect(text, globalPos));
+    show();
+    raise();
+}
+
+void TItemHintWindow::HideHint() { hide(); }
