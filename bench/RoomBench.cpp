@@ -3,7 +3,9 @@
 //    with the shipped password hashing cost, against the room service;
 //  - a public line: SendChat on one engine until OnShowMessage on another;
 //  - the service alone: one public line fanned out to a room of N users,
-//    through the room house with a clock that keeps clear of the flood limit.
+//    through the room house with a clock that keeps clear of the flood limit;
+//  - leaving a room whose server has stopped answering (a tivano-server
+//    process held with SIGSTOP): how long LeaveRoom holds the window thread.
 
 #include "ChatLines.h"
 #include "Database.h"
@@ -17,6 +19,8 @@
 #include "RoomService.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -24,6 +28,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
+
+#include <signal.h>
 
 namespace {
 
@@ -219,6 +225,39 @@ void BM_LineFanOut(benchmark::State& state)
     state.counters["bytes/line"] = benchmark::Counter(double(outbox.bytes) / double(state.iterations()));
 }
 BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LeaveRoomOfAStoppedServer(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QProcess server;
+    server.start(QStringLiteral(TIVANO_SERVER),
+                 {"--db", folder.filePath("leave.db"), "--host", "127.0.0.1", "--lobby-port", "0",
+                  "--web-port", "0", "--room-port", "0"});
+    QByteArray output;
+    const QRegularExpression ready(QStringLiteral("^ready lobby=\\d+ web=\\d+ room=(\\d+)"));
+    QRegularExpressionMatch match;
+    while (!(match = ready.match(QString::fromUtf8(output))).hasMatch() && server.waitForReadyRead(30000))
+        output += server.readAllStandardOutput();
+    if (!match.hasMatch()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    const auto port = static_cast<uint16_t>(match.captured(1).toUInt());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+        Engine client;
+        client.enter(port, 10001);
+        runUntil([&] { return client.sink.entered == 1; });
+        ::kill(static_cast<pid_t>(server.processId()), SIGSTOP);
+        state.ResumeTiming();
+        client.engine->LeaveRoom();
+    }
+    ::kill(static_cast<pid_t>(server.processId()), SIGCONT);
+    server.terminate();
+    server.waitForFinished(10000);
+}
+BENCHMARK(BM_LeaveRoomOfAStoppedServer)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -1,7 +1,9 @@
-// From nothing to a login dialog on screen: the data module, the hall
-// window (which binds the socket library) and the login dialog, created and
-// shown as the program's start-up does, until the dialog is exposed. Runs
-// on the demo installation in build/dist (offscreen).
+// From nothing to a login dialog on screen. In process: the data module, the
+// hall window (which binds the socket library) and the login dialog, created
+// and shown as the program's start-up does, until the dialog is exposed. The
+// real program: from starting the process to its debug line of the dialog's
+// first exposure (on the display when there is one, else offscreen). Both
+// run on the demo installation in build/dist.
 
 #include "RoomScheme.h"
 #include "TfrmHall.h"
@@ -10,6 +12,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -34,11 +39,45 @@ void BM_LoginDialogOnScreen(benchmark::State& state)
 }
 BENCHMARK(BM_LoginDialogOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+void BM_ProgramToLoginDialog(benchmark::State& state)
+{
+    QTemporaryDir cwd;
+    QFile marker(cwd.filePath("Debug.txt"));
+    marker.open(QIODevice::WriteOnly);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("TIVANO_APP_DIR");
+    if (env.contains("DISPLAY"))
+        env.remove("QT_QPA_PLATFORM");
+    for (auto _ : state) {
+        QProcess client;
+        client.setWorkingDirectory(cwd.path());
+        client.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        client.start(QStringLiteral(TIVANO_DIST_DIR "client"), {});
+        QByteArray output;
+        while (!output.contains("start: login dialog on screen") && clock.elapsed() < 60000) {
+            client.waitForReadyRead(100);
+            output += client.readAllStandardOutput();
+        }
+        const qint64 elapsed = clock.nsecsElapsed();
+        client.kill();
+        client.waitForFinished(10000);
+        if (!output.contains("start: login dialog on screen")) {
+            state.SkipWithError("the program never showed its login dialog");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
+    }
+}
+BENCHMARK(BM_ProgramToLoginDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0)

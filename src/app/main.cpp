@@ -10,7 +10,37 @@
 #include "TgSkarn.h"
 #include "TivanoApplication.h"
 
+#include <QWindow>
+
 #include <unistd.h>
+
+namespace {
+
+// Writes a debug line the first time a window is exposed.
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWindow* window, QString line) : m_line(std::move(line))
+    {
+        if (window)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            WriteDebugLine(m_line);
+        }
+        return false;
+    }
+
+private:
+    QString m_line;
+};
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -47,6 +77,9 @@ int main(int argc, char* argv[])
     hall.attach(login);
     WriteDebugLine(QStringLiteral("start: login dialog created"));
 
+    // The moment a user first sees the program.
+    login.winId();
+    FirstExposure onScreen(login.windowHandle(), QStringLiteral("start: login dialog on screen"));
     if (login.exec() != QDialog::Accepted) {
         WriteDebugLine(QStringLiteral("start: login cancelled, program ends"));
         return 0;

@@ -147,6 +147,7 @@ int32_t UdpSocket::Close(int32_t notify)
     if (!m_peer)
         return 0;
     m_running = false;
+    m_peer->EndWaits(); // the receive thread stops now, not at its next poll
     if (m_receiveThread.joinable())
         m_receiveThread.join();
     if (m_dispatcher)

@@ -139,6 +139,7 @@ struct Peer::Impl
     std::mutex incomingMutex;
     std::condition_variable incomingReady;
     std::deque<std::unique_ptr<Packet>> incoming;
+    bool waitsEnded = false; // EndWaits: WaitForPacket returns at once
 
     // Network thread only.
     std::unordered_map<ConnectionId, Connection> connections;
@@ -609,8 +610,18 @@ std::unique_ptr<Packet> Peer::Receive(std::chrono::milliseconds limit)
 bool Peer::WaitForPacket(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_impl->incomingMutex);
-    return m_impl->incomingReady.wait_for(lock, limit,
-                                          [this] { return !m_impl->incoming.empty(); });
+    m_impl->incomingReady.wait_for(lock, limit,
+                                   [this] { return !m_impl->incoming.empty() || m_impl->waitsEnded; });
+    return !m_impl->incoming.empty();
+}
+
+void Peer::EndWaits()
+{
+    {
+        std::lock_guard lock(m_impl->incomingMutex);
+        m_impl->waitsEnded = true;
+    }
+    m_impl->incomingReady.notify_all();
 }
 
 void ShutdownInBackground(std::unique_ptr<Peer> peer, int blockMs)

@@ -71,6 +71,8 @@ public:
     void PushBack(std::unique_ptr<Packet> packet);
     // Waits until a packet is queued or the limit passes; true when one is.
     bool WaitForPacket(std::chrono::milliseconds limit);
+    // Wakes every WaitForPacket, now and later, for a reader that stops.
+    void EndWaits();
 
     // Sends the disconnection notice to every connection, waits up to blockMs
     // for them to be acknowledged, stops the network thread and destroys the
