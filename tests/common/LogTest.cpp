@@ -38,8 +38,14 @@ TEST(DayLog, UnwritableLogIsSwallowed)
 {
     QDir(TestSupport::appDir() + "Log").removeRecursively();
     TestSupport::writeFile("Log", "a file where the folder should be");
-    EXPECT_NO_THROW(WriteLog(QStringLiteral("lost")));
+    WriteLog(QStringLiteral("lost")); // returns, and leaves what is in the way alone
+    EXPECT_EQ(TestSupport::readFile("Log"), "a file where the folder should be");
+    // Once the way is clear the log goes on.
     QFile::remove(TestSupport::appDir() + "Log");
+    WriteLog(QStringLiteral("found"));
+    const QByteArray log = TestSupport::readFile("Log/" + DayLogFileName(QDate::currentDate()));
+    EXPECT_TRUE(log.contains("] found\r\n"));
+    EXPECT_FALSE(log.contains("lost"));
 }
 
 TEST(DebugLog, WritesOnlyWhileTheMarkerFileExists)

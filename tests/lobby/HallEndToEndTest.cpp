@@ -3,6 +3,7 @@
 #include "Launcher.h"
 #include "IniFile.h"
 #include "MessageBoxCatcher.h"
+#include "ModalAnswer.h"
 #include "NetTypeSetting.h"
 #include "ServerProcess.h"
 #include "TResDLL.h"
@@ -181,16 +182,17 @@ TEST_F(HallEndToEnd, NetworkChoiceRoundTrip)
 {
     WriteNetType(0);
     logIn("demo");
-    bool checkedAgain = false;
-    QTimer::singleShot(100, [&] {
-        hall->netChoose()->crbNetcom->setChecked(true);
-        QTest::mouseClick(hall->netChoose()->btnOK, Qt::LeftButton);
+    QObject context;
+    AnswerModal<TfrmNetChoose>(&context, [](TfrmNetChoose* choice) {
+        choice->crbNetcom->setChecked(true);
+        QTest::mouseClick(choice->btnOK, Qt::LeftButton);
     });
     QTest::mouseClick(hall->btnNetChoose, Qt::LeftButton);
     EXPECT_EQ(ReadNetType(), 1);
-    QTimer::singleShot(100, [&] {
-        checkedAgain = hall->netChoose()->crbNetcom->isChecked();
-        QTest::mouseClick(hall->netChoose()->btnCancel, Qt::LeftButton);
+    bool checkedAgain = false;
+    AnswerModal<TfrmNetChoose>(&context, [&](TfrmNetChoose* choice) {
+        checkedAgain = choice->crbNetcom->isChecked();
+        QTest::mouseClick(choice->btnCancel, Qt::LeftButton);
     });
     QTest::mouseClick(hall->btnNetChoose, Qt::LeftButton);
     EXPECT_TRUE(checkedAgain);
@@ -210,9 +212,8 @@ TEST_F(HallEndToEnd, GuestLoginMarksTheAccount)
 TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
 {
     bool submitted = false;
-    QTimer::singleShot(0, [&] {
-        auto* registration = login->findChild<TfrmWbRegist*>();
-        ASSERT_NE(registration, nullptr);
+    QObject context;
+    AnswerModal<TfrmWbRegist>(&context, [&](TfrmWbRegist* registration) {
         QWebEnginePage* page = registration->wbRgst->page();
         QTimer::singleShot(20000, registration, &QWidget::close); // never hang the test
         QObject::connect(page, &QWebEnginePage::loadFinished, registration, [&, registration, page] {
@@ -264,16 +265,16 @@ TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
     logIn("patrol"); // type 70 may enter hidden, and needs no room passwords
     ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
     int asked = 0;
-    QTimer answering;
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        auto* question = hall->findChild<TfrmHideLogon*>();
-        if (!question || !question->isVisible())
-            return;
+    QObject context;
+    ModalWatcher answering(&context, [&](QWidget* window) {
+        auto* question = qobject_cast<TfrmHideLogon*>(window);
+        if (!question)
+            return false;
         ++asked;
         question->ckSkip->setChecked(true);
         QTest::mouseClick(question->btnYes, Qt::LeftButton);
+        return true;
     });
-    answering.start(20);
     MessageBoxCatcher catcher;
     for (int i = 0; i < 2; ++i) {
         hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
@@ -317,10 +318,9 @@ TEST_F(HallEndToEnd, ClosingAsksWhetherToExitOrChangeAccount)
     logIn("demo");
     RecordingLauncher launcher;
     Launcher::install(&launcher);
+    QObject context;
     auto answer = [&](bool changeAccount) {
-        QTimer::singleShot(100, [&, changeAccount] {
-            auto* exit = hall->findChild<TfrmExitMsg*>();
-            ASSERT_NE(exit, nullptr);
+        AnswerModal<TfrmExitMsg>(&context, [changeAccount](TfrmExitMsg* exit) {
             if (changeAccount)
                 QTest::mouseClick(exit->btnChangeAccount, Qt::LeftButton);
             else

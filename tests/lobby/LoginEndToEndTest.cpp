@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QLabel>
@@ -88,8 +89,12 @@ TEST_F(LoginEndToEnd, AnotherRequiredVersionAsksForAnUpdate)
     listServers({"127.0.0.1"});
     openWindows();
     MessageBoxCatcher catcher(QStringLiteral("否"));
+    QSignalSpy finished(login.get(), &QDialog::finished);
     typeAndLogin("demo", "demo123");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Rejected && !catcher.boxes.isEmpty(); }, 20000));
+    // The dialog ends, with Cancel, after the question.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished.size() == 1; }, 20000));
+    EXPECT_EQ(finished.first().first().toInt(), QDialog::Rejected);
+    ASSERT_EQ(catcher.boxes.size(), 1);
     EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("提示"));
     EXPECT_TRUE(catcher.boxes[0].text.startsWith(QStringLiteral("您的软件需要更新才能够正常登录")));
     EXPECT_FALSE(login->isVisible());

@@ -21,11 +21,19 @@ TEST(TClientEngineHelper, BindsTheLibraryBesideTheProgram)
     EXPECT_NE(engine->GetMyInfo(), nullptr);
     EXPECT_NE(engine->GetRoomSettings(), nullptr);
 
-    // A second instance replaces the first; closing forgets it.
+    // A second instance replaces the first, whose reference the helper gives
+    // up: ours is then the last one.
+    IClientEngine* first = engine;
+    first->AddRef();
     ASSERT_TRUE(helper.CreateInstance());
-    EXPECT_NE(engine, nullptr);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(first->Release(), 0);
+    // Closing gives up the second one too and forgets it.
+    IClientEngine* second = engine;
+    second->AddRef();
     EXPECT_TRUE(helper.CloseInstance());
     EXPECT_EQ(engine, nullptr);
+    EXPECT_EQ(second->Release(), 0);
 }
 
 } // namespace

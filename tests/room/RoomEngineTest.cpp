@@ -54,15 +54,28 @@ int messagesWith(const EngineClient& client, int64_t kind, const QString& fragme
     return count;
 }
 
+// Sets the transport's connection timeout for the engines made in its scope.
+class ScopedPeerTimeout
+{
+public:
+    explicit ScopedPeerTimeout(const char* milliseconds) : m_set(milliseconds != nullptr)
+    {
+        if (m_set)
+            qputenv("TIVANO_PEER_TIMEOUT_MS", milliseconds);
+    }
+    ~ScopedPeerTimeout()
+    {
+        if (m_set)
+            qunsetenv("TIVANO_PEER_TIMEOUT_MS");
+    }
+
+private:
+    bool m_set;
+};
+
 class RoomEngine : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // A lost link shows after 2 s instead of 45 s; the server inherits it too.
-        qputenv("TIVANO_PEER_TIMEOUT_MS", "2000");
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.errors().toStdString();
@@ -137,8 +150,12 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     ASSERT_TRUE(waitUntil([&] { return demo.has("OnUserLeave"); }));
     EXPECT_EQ(demo.eventsNamed("OnUserLeave").front().numbers[0], 10002);
     EXPECT_EQ(demo.engine()->GetUserInfo(10002), nullptr);
+    // A third user in the room hears the next line: by then it has gone out
+    // to everybody, and the engine that left must have stayed silent.
+    EngineClient witness;
+    ASSERT_TRUE(enterRoom(witness, 1001, 10005));
     sendChat(demo, 0, {}, false, false, chatText(QStringLiteral("还有人吗")));
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(witness, 1, QStringLiteral("还有人吗")) == 1; }));
     EXPECT_TRUE(demo2.events().empty());
 }
 
@@ -284,7 +301,7 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     client.clearEvents();
     client.setSinkVariable(false);
     client.engine()->ShakeUser(10001);
-    QTest::qWait(100);
+    QCoreApplication::sendPostedEvents(); // the engine's answer is a posted event
     client.setSinkVariable(true);
     EXPECT_TRUE(client.events().empty());
     client.engine()->ShakeUser(10001);
@@ -333,6 +350,9 @@ class ServerLoss : public RoomEngine, public ::testing::WithParamInterface<bool>
 TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
 {
     const bool killed = GetParam();
+    // A killed server sends no notice: the engine sees the loss after its
+    // transport's timeout, here 2 s instead of 45 s.
+    ScopedPeerTimeout quick(killed ? "2000" : nullptr);
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
     // As the room window does: the engine is replaced inside the event.
@@ -352,7 +372,7 @@ TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
     // Tries while the server is away, as the reconnection timer does, and
     // again while that attempt is pending.
     client.enter(1001, 10001);
-    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents();
     client.enter(1001, 10001);
     ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
     ASSERT_TRUE(waitUntil(

@@ -3,11 +3,13 @@
 // Answers the message boxes a test provokes: every box that becomes the
 // active modal window is recorded and answered with the button whose text
 // is given (the first button otherwise). Input boxes are recorded (caption
-// and prompt) and cancelled.
+// and prompt) and cancelled. Built on ModalWatcher: it ends with the catcher.
+
+#include "ModalAnswer.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
-#include <QTimer>
 
 struct CaughtBox
 {
@@ -23,5 +25,6 @@ public:
 
 private:
     QString m_answer;
-    QTimer m_timer;
+    QObject m_context;
+    ModalWatcher m_watcher;
 };

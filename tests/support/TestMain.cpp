@@ -2,6 +2,8 @@
 // runtime directory, settings in Qt's test locations and a temporary
 // application directory.
 
+#include "HungTestWatchdog.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +46,15 @@ int main(int argc, char* argv[])
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
+    // The arguments as given, for a restart after a hung test.
+    const std::vector<char*> arguments(argv, argv + argc);
     const std::unique_ptr<QApplication> application = makeTestApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    HungTestWatchdog::Install(static_cast<int>(arguments.size()), const_cast<char**>(arguments.data()));
+    const int result = RUN_ALL_TESTS();
+    if (const std::string hangs = HungTestWatchdog::EarlierHangs(); !hangs.empty()) {
+        std::printf("[  HUNG    ] these tests did not finish and failed: %s\n", hangs.c_str());
+        return 1;
+    }
+    return result;
 }

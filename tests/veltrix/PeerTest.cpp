@@ -65,13 +65,26 @@ TEST(Peer, ClosingWithoutNoticeDropsTheConnectionSilently)
     auto incoming = server.next();
     ASSERT_TRUE(incoming);
     link.client.CloseConnection(link.clientSide, false);
-    // Neither side gets an event soon (the server would notice only after its timeout).
-    EXPECT_EQ(link.next(300ms), nullptr);
-    EXPECT_EQ(server.next(300ms), nullptr);
     // Sending on the closed connection goes nowhere.
     const uint8_t message[] = {133, 1};
     link.client.Send(message, sizeof message, link.clientSide);
-    EXPECT_EQ(server.next(300ms), nullptr);
+    // The same client connects again and speaks: nothing of the closed
+    // connection comes before that, on either side (the server would notice
+    // only after its timeout).
+    const net::ConnectionId again = link.client.Connect("127.0.0.1", server.port());
+    auto accepted = link.next();
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->data[0], net::PacketId::ConnectionAccepted);
+    EXPECT_EQ(accepted->connection, again);
+    const uint8_t sentinel[] = {133, 2};
+    link.client.Send(sentinel, sizeof sentinel, again);
+    for (;;) {
+        auto packet = server.next();
+        ASSERT_TRUE(packet);
+        EXPECT_NE(packet->connection, incoming->connection) << "an event of the closed connection";
+        if (packet->data == std::vector<uint8_t>{133, 2})
+            break;
+    }
 }
 
 TEST(Peer, NoticeFollowsTheMessagesQueuedBeforeIt)
@@ -117,13 +130,18 @@ TEST(Peer, SendersCannotForgeTransportEvents)
     for (uint8_t forged : {uint8_t(16), uint8_t(21), uint8_t(22), uint8_t(132), uint8_t(134)}) {
         enet_peer_send(peer, 0, enet_packet_create(&forged, 1, ENET_PACKET_FLAG_RELIABLE));
     }
+    const uint8_t last = 135; // what arrives after it shows that nothing else came between
+    enet_peer_send(peer, 0, enet_packet_create(&last, 1, ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(raw);
-    for (int i = 0; i < 20; ++i)
+    // Only the application bytes arrive, in order.
+    std::vector<std::vector<uint8_t>> received;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (received.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         enet_host_service(raw, &event, 5);
-    auto packet = server.next();
-    ASSERT_TRUE(packet);
-    EXPECT_EQ(packet->data, std::vector<uint8_t>{134}); // only the application byte arrives
-    EXPECT_EQ(server.next(200ms), nullptr);
+        while (auto packet = server.peer.Receive())
+            received.push_back(packet->data);
+    }
+    EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{134}, {135}}));
     enet_host_destroy(raw);
 }
 
