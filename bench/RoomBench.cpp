@@ -42,35 +42,53 @@ public:
     int entered = 0;
     int lines = 0;
 
-    int32_t QueryInterface(const TGuid&, void** object) override { *object = nullptr; return ComResult::NoInterface; }
+    int32_t QueryInterface(const TGuid&, void** object) override
+    {
+        *object = nullptr;
+        return ComResult::NoInterface;
+    }
     int32_t AddRef() override { return 1; }
     int32_t Release() override { return 1; }
-    void OnShowMessage(const char*, uint8_t isPublic, int32_t kind) override { lines += isPublic && kind == 1; }
-    void OnRoomEntered(const char*, int32_t, int32_t, int32_t, int32_t, int16_t, int32_t) override { ++entered; }
+    void OnShowMessage(const char*, uint8_t isPublic, int32_t kind) override
+    {
+        lines += isPublic && kind == 1;
+    }
+    void OnRoomEntered(const char*, int32_t, int32_t, int32_t, int32_t, int16_t, int32_t) override
+    {
+        ++entered;
+    }
     void OnBalance(int32_t, int32_t) override {}
     void OnEnterFailed(const char*) override {}
     void OnRollingTip(const char*, int32_t) override {}
     void OnRoomNote(const char*) override {}
     void OnLoudspeaker(const char*) override {}
-    void OnUserEnter(int32_t, const char*, int16_t, int16_t, int16_t, int16_t, int16_t, uint8_t, uint8_t,
-                     uint8_t, int32_t) override {}
+    void OnUserEnter(int32_t, const char*, int16_t, int16_t, int16_t, int16_t, int16_t, uint8_t,
+                     uint8_t, uint8_t, int32_t) override
+    {
+    }
     void OnUserLeave(int32_t) override {}
     void OnMicModeChanged(int32_t, int32_t, int32_t, int32_t, int16_t) override {}
     void OnUserTypeChanged(int32_t, int16_t) override {}
     void OnNickChanged(int32_t, const char*, int16_t) override {}
     void OnUserDetail(int32_t, int32_t, int32_t, uint32_t) override {}
     void OnRoomNameChanged(int32_t, const char*) override {}
-    void OnMicVideo(uint8_t, int32_t, const char*, int16_t, int16_t, int16_t, int16_t, uint32_t, uint32_t,
-                    uint16_t) override {}
+    void OnMicVideo(uint8_t, int32_t, const char*, int16_t, int16_t, int16_t, int16_t, uint32_t,
+                    uint32_t, uint16_t) override
+    {
+    }
     void OnMicClosed(int32_t, int16_t) override {}
     void OnPrivateMicCut(int32_t, const char*) override {}
     void OnDisconnected(const char*, int32_t) override {}
     void OnAutoReplyRequest(int32_t, const char*, int32_t) override {}
-    void OnColourWord(const char*, const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t,
-                      int32_t, int32_t, int32_t) override {}
+    void OnColourWord(const char*, const char*, const char*, int32_t, int32_t, int32_t, int32_t,
+                      int32_t, int32_t, int32_t, int32_t) override
+    {
+    }
     void OnChatBanChanged(int32_t, int32_t, uint8_t) override {}
-    void OnGift(int32_t, int32_t, const char*, const char*, int32_t, int32_t, int32_t, const char*, int32_t,
-                int32_t) override {}
+    void OnGift(int32_t, int32_t, const char*, const char*, int32_t, int32_t, int32_t, const char*,
+                int32_t, int32_t) override
+    {
+    }
     void OnMicViewer(int32_t, const char*, int16_t, int16_t, int16_t) override {}
     void OnSealChanged(int32_t, int32_t) override {}
     void OnShake() override {}
@@ -85,7 +103,8 @@ struct Engine
     Engine()
     {
         static void* library = dlopen(MORVANE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        const auto create = reinterpret_cast<CreateClientEngineFunction>(dlsym(library, "CreateClientEngine"));
+        const auto create =
+            reinterpret_cast<CreateClientEngineFunction>(dlsym(library, "CreateClientEngine"));
         create(&engine);
         engine->SetViewSink(&sinkReference);
         engine->AddServer(ResolveHost(QStringLiteral("127.0.0.1")));
@@ -106,8 +125,7 @@ struct Engine
     IClientViewSink* sinkReference = &sink;
 };
 
-template <typename Condition>
-void runUntil(Condition condition)
+template <typename Condition> void runUntil(Condition condition)
 {
     while (!condition())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -155,7 +173,8 @@ void BM_PublicLine(benchmark::State& state)
         senders.back()->enter(server.service.port(), uid);
         runUntil([&] { return senders.back()->sink.entered == 1; });
     }
-    const QByteArray text = Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好</FONT>"));
+    const QByteArray text =
+        Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好</FONT>"));
     size_t turn = 0;
     for (auto _ : state) {
         const int before = listener.sink.lines;
@@ -171,7 +190,8 @@ void BM_IncomingLineHtml(benchmark::State& state)
 {
     const ChatParty sender{10006, QStringLiteral("巡管小王"), 70, 100, 1005};
     const ChatParty receiver{};
-    const QString text = QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好\\e101</FONT>");
+    const QString text =
+        QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好\\e101</FONT>");
     for (auto _ : state) {
         const QByteArray html =
             Gbk::encode(IncomingChatHtml(sender, receiver, text, false, QTime::currentTime()));
@@ -215,14 +235,17 @@ void BM_LineFanOut(benchmark::State& state)
     }
     RoomProtocol::Envelope line;
     line.mutable_chat()->set_text(
-        Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">大家好\\e101</FONT>")).toStdString());
+        Gbk::encode(
+            QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">大家好\\e101</FONT>"))
+            .toStdString());
     const QByteArray message = RoomProtocol::encodeMessage(line);
     auto now = RoomHouse::Clock::now();
     for (auto _ : state) {
         now += std::chrono::seconds(1);
         house.receive(1, message, now);
     }
-    state.counters["bytes/line"] = benchmark::Counter(double(outbox.bytes) / double(state.iterations()));
+    state.counters["bytes/line"] =
+        benchmark::Counter(double(outbox.bytes) / double(state.iterations()));
 }
 BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -236,7 +259,8 @@ void BM_LeaveRoomOfAStoppedServer(benchmark::State& state)
     QByteArray output;
     const QRegularExpression ready(QStringLiteral("^ready lobby=\\d+ web=\\d+ room=(\\d+)"));
     QRegularExpressionMatch match;
-    while (!(match = ready.match(QString::fromUtf8(output))).hasMatch() && server.waitForReadyRead(30000))
+    while (!(match = ready.match(QString::fromUtf8(output))).hasMatch() &&
+           server.waitForReadyRead(30000))
         output += server.readAllStandardOutput();
     if (!match.hasMatch()) {
         state.SkipWithError("the server did not start");
@@ -257,7 +281,10 @@ void BM_LeaveRoomOfAStoppedServer(benchmark::State& state)
     server.terminate();
     server.waitForFinished(10000);
 }
-BENCHMARK(BM_LeaveRoomOfAStoppedServer)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LeaveRoomOfAStoppedServer)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 
@@ -265,7 +292,8 @@ int main(int argc, char** argv)
 {
     qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
     QCoreApplication application(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // no service log
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString&) {}); // no service log
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

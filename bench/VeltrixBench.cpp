@@ -124,7 +124,11 @@ void BM_RoundTripVeltrix(benchmark::State& state)
     session->Close(0);
     session->Release();
 }
-BENCHMARK(BM_RoundTripVeltrix)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RoundTripVeltrix)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Raw ENet: one host per side, the server serviced by its own thread.
 class RawServer
@@ -188,8 +192,8 @@ struct RawClient
         peer = enet_host_connect(host, &address, 1, 0);
         ENetEvent event;
         for (int i = 0; i < 500 && !connected; ++i)
-            connected = enet_host_service(host, &event, 10) > 0 &&
-                        event.type == ENET_EVENT_TYPE_CONNECT;
+            connected =
+                enet_host_service(host, &event, 10) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
     }
     ~RawClient()
     {
@@ -211,8 +215,9 @@ void BM_RoundTripRawEnet(benchmark::State& state)
     }
     const std::vector<char> message(SmallMessage + 1, 'r');
     for (auto _ : state) {
-        enet_peer_send(client.peer, 0,
-                       enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_peer_send(
+            client.peer, 0,
+            enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(client.host);
         ENetEvent event;
         bool back = false;
@@ -225,7 +230,11 @@ void BM_RoundTripRawEnet(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_RoundTripRawEnet)->UseRealTime()->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RoundTripRawEnet)
+    ->UseRealTime()
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ThroughputVeltrix(benchmark::State& state)
 {
@@ -252,7 +261,10 @@ void BM_ThroughputVeltrix(benchmark::State& state)
 }
 
 int rawInFlight = 0;
-void rawPacketFreed(ENetPacket*) { --rawInFlight; }
+void rawPacketFreed(ENetPacket*)
+{
+    --rawInFlight;
+}
 
 void BM_ThroughputRawEnet(benchmark::State& state)
 {

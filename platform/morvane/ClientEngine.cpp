@@ -21,7 +21,8 @@ namespace {
 const QString NoServer = QStringLiteral("没有可用的房间服务器！");
 const QString CannotConnect = QStringLiteral("无法连接房间服务器，请稍后再试！");
 const QString LinkLost = QStringLiteral("与房间服务器的连接已断开！");
-const QString OtherVersion = QStringLiteral("房间服务器的版本与客户端不符，请更新客户端后再进入房间！");
+const QString OtherVersion =
+    QStringLiteral("房间服务器的版本与客户端不符，请更新客户端后再进入房间！");
 const QString NoAnswer = QStringLiteral("房间服务器没有应答，请稍后再试！");
 
 // Rolling tips of this kind and above go to the top of the chat frame.
@@ -29,9 +30,15 @@ constexpr int32_t TopTipKind = 1000000;
 // Room ranks from which entering lines carry the relay link.
 constexpr int RelayRank = 30;
 
-std::string field(const char* text) { return text ? std::string(text) : std::string(); }
+std::string field(const char* text)
+{
+    return text ? std::string(text) : std::string();
+}
 
-QString decoded(const std::string& bytes) { return Gbk::decode(bytesOf(bytes)); }
+QString decoded(const std::string& bytes)
+{
+    return Gbk::decode(bytesOf(bytes));
+}
 
 // Holds a reference for the length of a call that may release the engine.
 class KeepAlive
@@ -88,7 +95,10 @@ int32_t ClientEngine::QueryInterface(const TGuid& iid, void** object)
     return ComResult::NoInterface;
 }
 
-int32_t ClientEngine::AddRef() { return ++m_refCount; }
+int32_t ClientEngine::AddRef()
+{
+    return ++m_refCount;
+}
 
 int32_t ClientEngine::Release()
 {
@@ -105,10 +115,13 @@ IClientViewSink* ClientEngine::sink() const
 
 void ClientEngine::post(std::function<void()> f)
 {
-    QMetaObject::invokeMethod(m_context, [this, f = std::move(f)] {
-        KeepAlive alive(this);
-        f();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context,
+        [this, f = std::move(f)] {
+            KeepAlive alive(this);
+            f();
+        },
+        Qt::QueuedConnection);
 }
 
 void ClientEngine::notAvailable(const char* operation)
@@ -117,9 +130,15 @@ void ClientEngine::notAvailable(const char* operation)
     post([this, text] { systemMessage(text); });
 }
 
-void ClientEngine::SetViewSink(IClientViewSink** sink) { m_sinkVariable = sink; }
+void ClientEngine::SetViewSink(IClientViewSink** sink)
+{
+    m_sinkVariable = sink;
+}
 
-void ClientEngine::AddServer(uint32_t address) { m_servers.push_back(address); }
+void ClientEngine::AddServer(uint32_t address)
+{
+    m_servers.push_back(address);
+}
 
 void ClientEngine::ClearServers()
 {
@@ -217,37 +236,118 @@ TRoomUserInfo* ClientEngine::GetUserInfo(int32_t uid)
 }
 
 // Operations whose rules come later: the user is told, nothing is done.
-void ClientEngine::OpenMyMic(int32_t) { notAvailable("上麦"); }
-void ClientEngine::InviteToMic(int32_t, int32_t) { notAvailable("邀请上麦"); }
-void ClientEngine::CloseMyMic() { notAvailable("下麦"); }
-void ClientEngine::DropUserMic(int32_t) { notAvailable("下麦"); }
-void ClientEngine::SendGift(int32_t, int32_t, int32_t, const char*, int32_t) { notAvailable("赠送礼物"); }
-void ClientEngine::SendCheque(int32_t, int32_t, int32_t, const char*) { notAvailable("赠送支票"); }
-void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t) { notAvailable("修改资料"); }
-void ClientEngine::ExchangeScore(int32_t) { notAvailable("积分兑换"); }
-void ClientEngine::RollDice(int32_t) { notAvailable("掷骰子"); }
-void ClientEngine::AddFavourite() { notAvailable("收藏房间"); }
-void ClientEngine::QueryUserDetail(int32_t) { notAvailable("查看资料"); }
-void ClientEngine::GiveSeal(int32_t, int32_t, const char*) { notAvailable("盖章"); }
-void ClientEngine::ClearSeal(int32_t, const char*) { notAvailable("清除印章"); }
-void ClientEngine::QueryUserIP(int32_t) { notAvailable("查看IP"); }
-void ClientEngine::AddTempManager(int32_t) { notAvailable("设为临时管理"); }
-void ClientEngine::RemoveTempManager(int32_t) { notAvailable("取消临时管理"); }
-void ClientEngine::AddRoomManager(int32_t) { notAvailable("设为房间管理"); }
-void ClientEngine::PunishUser(int32_t, int32_t) { notAvailable("踢出房间"); }
-void ClientEngine::SendTempNotice(const char*) { notAvailable("临时公告"); }
-void ClientEngine::SendSystemNotice(const char*) { notAvailable("系统公告"); }
-void ClientEngine::SendLoudspeaker(const char*, int32_t) { notAvailable("小喇叭"); }
+void ClientEngine::OpenMyMic(int32_t)
+{
+    notAvailable("上麦");
+}
+void ClientEngine::InviteToMic(int32_t, int32_t)
+{
+    notAvailable("邀请上麦");
+}
+void ClientEngine::CloseMyMic()
+{
+    notAvailable("下麦");
+}
+void ClientEngine::DropUserMic(int32_t)
+{
+    notAvailable("下麦");
+}
+void ClientEngine::SendGift(int32_t, int32_t, int32_t, const char*, int32_t)
+{
+    notAvailable("赠送礼物");
+}
+void ClientEngine::SendCheque(int32_t, int32_t, int32_t, const char*)
+{
+    notAvailable("赠送支票");
+}
+void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t)
+{
+    notAvailable("修改资料");
+}
+void ClientEngine::ExchangeScore(int32_t)
+{
+    notAvailable("积分兑换");
+}
+void ClientEngine::RollDice(int32_t)
+{
+    notAvailable("掷骰子");
+}
+void ClientEngine::AddFavourite()
+{
+    notAvailable("收藏房间");
+}
+void ClientEngine::QueryUserDetail(int32_t)
+{
+    notAvailable("查看资料");
+}
+void ClientEngine::GiveSeal(int32_t, int32_t, const char*)
+{
+    notAvailable("盖章");
+}
+void ClientEngine::ClearSeal(int32_t, const char*)
+{
+    notAvailable("清除印章");
+}
+void ClientEngine::QueryUserIP(int32_t)
+{
+    notAvailable("查看IP");
+}
+void ClientEngine::AddTempManager(int32_t)
+{
+    notAvailable("设为临时管理");
+}
+void ClientEngine::RemoveTempManager(int32_t)
+{
+    notAvailable("取消临时管理");
+}
+void ClientEngine::AddRoomManager(int32_t)
+{
+    notAvailable("设为房间管理");
+}
+void ClientEngine::PunishUser(int32_t, int32_t)
+{
+    notAvailable("踢出房间");
+}
+void ClientEngine::SendTempNotice(const char*)
+{
+    notAvailable("临时公告");
+}
+void ClientEngine::SendSystemNotice(const char*)
+{
+    notAvailable("系统公告");
+}
+void ClientEngine::SendLoudspeaker(const char*, int32_t)
+{
+    notAvailable("小喇叭");
+}
 void ClientEngine::SaveRoomSettings(const TRoomSettings*, uint8_t, const TRoomNotices*, uint8_t)
 {
     notAvailable("房间设置");
 }
-void ClientEngine::ConnectPrivateMic(int32_t) { notAvailable("连接私麦"); }
-void ClientEngine::DisconnectPrivateMic(int32_t) { notAvailable("断开私麦"); }
-void ClientEngine::CutMicViewer(int32_t) { notAvailable("断开观看"); }
-void ClientEngine::AnswerMicRequest(int32_t, uint8_t) { notAvailable("私麦请求"); }
-void ClientEngine::SetChatBan(int32_t, int32_t, int32_t, uint8_t) { notAvailable("禁言"); }
-void ClientEngine::ShakeUser(int32_t) { notAvailable("闪屏振动"); }
+void ClientEngine::ConnectPrivateMic(int32_t)
+{
+    notAvailable("连接私麦");
+}
+void ClientEngine::DisconnectPrivateMic(int32_t)
+{
+    notAvailable("断开私麦");
+}
+void ClientEngine::CutMicViewer(int32_t)
+{
+    notAvailable("断开观看");
+}
+void ClientEngine::AnswerMicRequest(int32_t, uint8_t)
+{
+    notAvailable("私麦请求");
+}
+void ClientEngine::SetChatBan(int32_t, int32_t, int32_t, uint8_t)
+{
+    notAvailable("禁言");
+}
+void ClientEngine::ShakeUser(int32_t)
+{
+    notAvailable("闪屏振动");
+}
 
 // ---- network events, on the engine's thread ----
 
@@ -306,7 +406,8 @@ void ClientEngine::received(QByteArrayView message)
 {
     Envelope envelope;
     if (!decodeMessage(message, &envelope)) {
-        WriteDebugLine(QStringLiteral("Morvane: dropped a malformed message (%1 so far)").arg(++m_malformed));
+        WriteDebugLine(
+            QStringLiteral("Morvane: dropped a malformed message (%1 so far)").arg(++m_malformed));
         return;
     }
     switch (envelope.body_case()) {
@@ -347,7 +448,8 @@ void ClientEngine::received(QByteArrayView message)
         break;
     default:
         // A request has no business coming this way.
-        WriteDebugLine(QStringLiteral("Morvane: dropped a misdirected message (%1 so far)").arg(++m_malformed));
+        WriteDebugLine(QStringLiteral("Morvane: dropped a misdirected message (%1 so far)")
+                           .arg(++m_malformed));
         break;
     }
 }
@@ -451,9 +553,11 @@ void ClientEngine::roomText(const RoomText& text)
         const qsizetype marker = welcome.indexOf(QLatin1String("{style}"));
         const QString body = marker < 0 ? welcome : welcome.left(marker);
         const QString style = marker < 0 ? QString() : welcome.mid(marker + 7);
-        showHtml(style.isEmpty() ? body
-                                 : QStringLiteral("<FONT STYLE=\"%1\">%2</FONT>").arg(style.toHtmlEscaped(), body),
-                 false, 0);
+        showHtml(
+            style.isEmpty()
+                ? body
+                : QStringLiteral("<FONT STYLE=\"%1\">%2</FONT>").arg(style.toHtmlEscaped(), body),
+            false, 0);
         break;
     }
     default:
@@ -461,7 +565,10 @@ void ClientEngine::roomText(const RoomText& text)
     }
 }
 
-void ClientEngine::systemMessage(const QString& text) { showHtml(SystemMessageHtml(text), false, 0); }
+void ClientEngine::systemMessage(const QString& text)
+{
+    showHtml(SystemMessageHtml(text), false, 0);
+}
 
 void ClientEngine::showHtml(const QString& html, bool isPublic, int32_t kind)
 {

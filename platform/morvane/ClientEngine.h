@@ -97,7 +97,13 @@ private:
         ClientEngine& m_engine;
     };
 
-    enum class State { Idle, Connecting, Entering, InRoom };
+    enum class State
+    {
+        Idle,
+        Connecting,
+        Entering,
+        InRoom
+    };
 
     struct RoomUser
     {

@@ -9,8 +9,9 @@ namespace {
 void copyText(const std::string& text, char* target, size_t size)
 {
     // At most size - 1 bytes, cut on a character boundary, NUL-terminated.
-    const QByteArray cut = Gbk::cut(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                                    static_cast<int>(size - 1));
+    const QByteArray cut =
+        Gbk::cut(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
+                 static_cast<int>(size - 1));
     std::memset(target, 0, size);
     std::memcpy(target, cut.constData(), static_cast<size_t>(cut.size()));
 }
@@ -45,7 +46,8 @@ void FillRoomSettings(const RoomSettings& settings, TRoomSettings& record)
 {
     std::memset(&record, 0, sizeof record);
     static_assert(sizeof record.Reserved0 + sizeof record.Reserved110 + sizeof record.Reserved120 +
-                      sizeof record.Reserved130 == ReservedSettingsBytes);
+                      sizeof record.Reserved130 ==
+                  ReservedSettingsBytes);
     // The kept bytes in record order; a shorter field leaves zeros.
     const std::string& reserved = settings.reserved();
     size_t next = 0;

@@ -33,4 +33,7 @@ MORVANE_EXPORT int32_t CreateDownLoadService(IDownLoadService** service)
 
 // The client's application object, which the engine's own windows would
 // belong to; null when the client ends.
-MORVANE_EXPORT void SetApplication(void* app) { application = app; }
+MORVANE_EXPORT void SetApplication(void* app)
+{
+    application = app;
+}

@@ -12,7 +12,8 @@ QByteArray encodeMessage(const Envelope& envelope)
 bool decodeMessage(QByteArrayView message, Envelope* envelope)
 {
     envelope->Clear();
-    if (message.isEmpty() || !envelope->ParseFromArray(message.data(), static_cast<int>(message.size())))
+    if (message.isEmpty() ||
+        !envelope->ParseFromArray(message.data(), static_cast<int>(message.size())))
         return false;
     return envelope->body_case() != Envelope::BODY_NOT_SET;
 }

@@ -38,6 +38,9 @@ inline QByteArray bytesOf(const std::string& field)
 {
     return QByteArray(field.data(), static_cast<qsizetype>(field.size()));
 }
-inline std::string fieldOf(const QByteArray& bytes) { return bytes.toStdString(); }
+inline std::string fieldOf(const QByteArray& bytes)
+{
+    return bytes.toStdString();
+}
 
 } // namespace RoomProtocol

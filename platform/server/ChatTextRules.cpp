@@ -11,8 +11,9 @@ bool isStyleDeclaration(const QString& declaration)
 {
     // A font: optional bold and italic, a size in points, a family name of
     // letters, digits, spaces, dashes and CJK characters.
-    static const QRegularExpression font(QStringLiteral(
-        "^font\\s*:\\s*(bold\\s+)?(italic\\s+)?\\d{1,3}pt\\s+[\\w \\-\\x{4e00}-\\x{9fff}]{1,40}$"),
+    static const QRegularExpression font(
+        QStringLiteral("^font\\s*:\\s*(bold\\s+)?(italic\\s+)?\\d{1,3}pt\\s+[\\w "
+                       "\\-\\x{4e00}-\\x{9fff}]{1,40}$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression colour(QStringLiteral("^color\\s*[:=]\\s*#[0-9a-f]{6}$"),
                                            QRegularExpression::CaseInsensitiveOption);

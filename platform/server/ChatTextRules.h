@@ -10,6 +10,11 @@
 
 #include <QString>
 
-enum class ChatTextForm { Refused, Chat, ColourWord };
+enum class ChatTextForm
+{
+    Refused,
+    Chat,
+    ColourWord
+};
 
 ChatTextForm ClassifyChatText(const QString& text);

@@ -59,7 +59,8 @@ public:
     QByteArray blob(int column) const
     {
         const void* data = sqlite3_column_blob(m_stmt, column);
-        return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_stmt, column))
+        return data ? QByteArray(static_cast<const char*>(data),
+                                 sqlite3_column_bytes(m_stmt, column))
                     : QByteArray();
     }
 
@@ -67,7 +68,10 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // A transaction that rolls back unless committed.
 class Transaction
@@ -214,7 +218,8 @@ bool Database::migrate(QString* error)
     for (int next = current; next < target; ++next) {
         Transaction transaction(m_db);
         if (!transaction.open() || !exec(m_db, Migrations[next]) ||
-            !exec(m_db, QStringLiteral("PRAGMA user_version=%1").arg(next + 1).toUtf8().constData()) ||
+            !exec(m_db,
+                  QStringLiteral("PRAGMA user_version=%1").arg(next + 1).toUtf8().constData()) ||
             !transaction.commit()) {
             if (error)
                 *error = QString::fromUtf8(sqlite3_errmsg(m_db));
@@ -347,7 +352,8 @@ QList<Area> Database::areas()
     QList<Area> result;
     while (query.step() == SQLITE_ROW) {
         result.append({static_cast<int32_t>(query.integer(0)), query.text(1),
-                       static_cast<int32_t>(query.integer(2)), static_cast<int32_t>(query.integer(3))});
+                       static_cast<int32_t>(query.integer(2)),
+                       static_cast<int32_t>(query.integer(3))});
     }
     return result;
 }
@@ -355,8 +361,13 @@ QList<Area> Database::areas()
 bool Database::createArea(const Area& area, int position)
 {
     std::lock_guard lock(m_mutex);
-    Statement insert(m_db, "INSERT INTO areas (id, name, kind, image, position) VALUES (?, ?, ?, ?, ?)");
-    insert.bind(1, area.id).bind(2, area.name).bind(3, area.kind).bind(4, area.image).bind(5, position);
+    Statement insert(m_db,
+                     "INSERT INTO areas (id, name, kind, image, position) VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, area.id)
+        .bind(2, area.name)
+        .bind(3, area.kind)
+        .bind(4, area.image)
+        .bind(5, position);
     return insert.run();
 }
 
@@ -442,13 +453,14 @@ bool Database::addRoomManager(int32_t room, int32_t account)
 bool Database::createRoom(const Room& r)
 {
     std::lock_guard lock(m_mutex);
-    Statement insert(m_db,
-                     "INSERT INTO rooms (number, name, area, port, has_password, password, master_id, "
-                     "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
-                     "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
-                     "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
-                     "reserved_settings, welcome, notice1, notice2, notice3) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Statement insert(
+        m_db,
+        "INSERT INTO rooms (number, name, area, port, has_password, password, master_id, "
+        "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
+        "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
+        "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
+        "reserved_settings, welcome, notice1, notice2, notice3) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, r.number).bind(2, r.name).bind(3, r.area).bind(4, r.port);
     insert.bind(5, r.hasPassword ? 1 : 0).bind(6, r.password).bind(7, r.masterId);
     for (int i = 0; i < 4; ++i)

@@ -27,10 +27,10 @@ struct Account
     uint8_t userType = 1;
     int16_t userLevel = 100;
     int16_t weekStar = 0;
-    int32_t gold = 0;  // carried
-    int32_t bank = 0;  // in the bank
+    int32_t gold = 0; // carried
+    int32_t bank = 0; // in the bank
     int32_t score = 0;
-    QString verifier;  // see PasswordVerifier
+    QString verifier; // see PasswordVerifier
     bool guest = false;
     int32_t promotion = 0;
 };
@@ -112,8 +112,7 @@ public:
 private:
     bool migrate(QString* error);
     // column is one of ours, never outside input.
-    template <typename Key>
-    std::optional<Account> findAccount(const char* column, const Key& key);
+    template <typename Key> std::optional<Account> findAccount(const char* column, const Key& key);
 
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;

@@ -106,9 +106,12 @@ bool seed(Database& database, int hashIterations)
     Room closed = demoRoom(1007, "关闭的房间", 2, 10003);
     closed.roomClosed = true;
     const Room rooms[] = {
-        demoRoom(1001, "演示房间", 1, 10003), locked,
-        demoRoom(1003, "星光舞台", 2, 10012),  demoRoom(1004, "午夜音乐厅", 3, 10013),
-        demoRoom(1005, "交友广场", 4, 10005),  demoRoom(1006, "休闲茶座", 2, 10009),
+        demoRoom(1001, "演示房间", 1, 10003),
+        locked,
+        demoRoom(1003, "星光舞台", 2, 10012),
+        demoRoom(1004, "午夜音乐厅", 3, 10013),
+        demoRoom(1005, "交友广场", 4, 10005),
+        demoRoom(1006, "休闲茶座", 2, 10009),
         closed,
     };
     for (const Room& room : rooms) {

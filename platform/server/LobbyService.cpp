@@ -21,12 +21,17 @@ LobbyService::LobbyService(Database& database, const ServerConfig& config)
 {
 }
 
-LobbyService::~LobbyService() { stop(); }
+LobbyService::~LobbyService()
+{
+    stop();
+}
 
 bool LobbyService::start(QString* error)
 {
     if (!m_peer.Startup(1024, m_config.host.toStdString(), m_config.lobbyPort)) {
-        *error = QStringLiteral("cannot bind the lobby to %1:%2").arg(m_config.host).arg(m_config.lobbyPort);
+        *error = QStringLiteral("cannot bind the lobby to %1:%2")
+                     .arg(m_config.host)
+                     .arg(m_config.lobbyPort);
         return false;
     }
     m_running = true;
@@ -78,9 +83,9 @@ QByteArray LobbyService::login(QByteArrayView message)
 {
     // The plain password field of the request is never read: the digest decides.
     const LoginRequestMessage request = decodeLoginRequest(message);
-    const std::optional<Account> account = request.nameLogin
-                                               ? m_database.accountByName(request.accountName.trimmed())
-                                               : m_database.account(request.accountNumber);
+    const std::optional<Account> account =
+        request.nameLogin ? m_database.accountByName(request.accountName.trimmed())
+                          : m_database.account(request.accountNumber);
     LoginReplyMessage reply;
     if (!account) {
         reply.errorText = UnknownAccount;

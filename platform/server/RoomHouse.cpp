@@ -30,7 +30,10 @@ constexpr int ManagerRank = 30;
 constexpr int TemporaryManagerRank = 29;
 constexpr int SiteRankFrom = 60;
 
-std::string gbk(const QString& text) { return fieldOf(Gbk::encode(text)); }
+std::string gbk(const QString& text)
+{
+    return fieldOf(Gbk::encode(text));
+}
 
 } // namespace
 
@@ -52,7 +55,10 @@ int RoomRank(const Account& account, const Room& room, const QList<int32_t>& man
     return account.userType;
 }
 
-RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox) : m_database(database), m_outbox(outbox) {}
+RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox)
+    : m_database(database), m_outbox(outbox)
+{
+}
 
 void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::time_point now)
 {
@@ -79,7 +85,10 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
     }
 }
 
-void RoomHouse::disconnected(ConnectionId connection) { leave(connection); }
+void RoomHouse::disconnected(ConnectionId connection)
+{
+    leave(connection);
+}
 
 QHash<int32_t, int> RoomHouse::onlineCounts() const
 {
@@ -107,8 +116,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     if (request.version() != Version)
         return refuse(connection, OldVersion);
     const std::optional<Account> account = m_database.account(request.user());
-    if (!account ||
-        !PasswordVerifier::check(account->verifier, QString::fromLatin1(bytesOf(request.password_digest())))) {
+    if (!account || !PasswordVerifier::check(account->verifier, QString::fromLatin1(bytesOf(
+                                                                    request.password_digest())))) {
         qInfo().noquote() << "room: refused entry of" << request.user() << "to" << request.room();
         return refuse(connection, NotVerified);
     }
@@ -157,7 +166,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
         state.sessions.push_back(connection);
     }
     const Session& me = m_sessions.emplace(connection, std::move(session)).first->second;
-    qInfo().noquote() << "room:" << account->number << "entered" << room.number << (me.hidden ? "hidden" : "");
+    qInfo().noquote() << "room:" << account->number << "entered" << room.number
+                      << (me.hidden ? "hidden" : "");
 
     Envelope entered;
     RoomEntered* body = entered.mutable_entered();

@@ -49,7 +49,8 @@ public:
     RoomHouse(Database& database, RoomOutbox& outbox);
 
     // One message (the bytes after the leading 133) from a connection.
-    void receive(ConnectionId connection, QByteArrayView message, Clock::time_point now = Clock::now());
+    void receive(ConnectionId connection, QByteArrayView message,
+                 Clock::time_point now = Clock::now());
     // The connection ended (notice or lost link).
     void disconnected(ConnectionId connection);
 

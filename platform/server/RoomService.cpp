@@ -5,12 +5,17 @@ RoomService::RoomService(Database& database, const ServerConfig& config)
 {
 }
 
-RoomService::~RoomService() { stop(); }
+RoomService::~RoomService()
+{
+    stop();
+}
 
 bool RoomService::start(QString* error)
 {
     if (!m_peer.Startup(4000, m_config.host.toStdString(), m_config.roomPort)) {
-        *error = QStringLiteral("cannot bind the room service to %1:%2").arg(m_config.host).arg(m_config.roomPort);
+        *error = QStringLiteral("cannot bind the room service to %1:%2")
+                     .arg(m_config.host)
+                     .arg(m_config.roomPort);
         return false;
     }
     m_running = true;
@@ -35,9 +40,10 @@ void RoomService::run()
                 continue;
             switch (packet->data[0]) {
             case net::PacketId::MessageUser:
-                m_house.receive(packet->connection,
-                                QByteArrayView(reinterpret_cast<const char*>(packet->data.data()) + 1,
-                                               static_cast<qsizetype>(packet->data.size()) - 1));
+                m_house.receive(
+                    packet->connection,
+                    QByteArrayView(reinterpret_cast<const char*>(packet->data.data()) + 1,
+                                   static_cast<qsizetype>(packet->data.size()) - 1));
                 break;
             case net::PacketId::DisconnectNotice:
             case net::PacketId::ConnectionLost:
@@ -57,4 +63,7 @@ void RoomService::send(ConnectionId connection, const RoomProtocol::Envelope& me
     m_peer.Send(packet.constData(), static_cast<size_t>(packet.size()), connection);
 }
 
-void RoomService::close(ConnectionId connection) { m_peer.CloseConnection(connection, true); }
+void RoomService::close(ConnectionId connection)
+{
+    m_peer.CloseConnection(connection, true);
+}

@@ -37,7 +37,8 @@ QString roomItem(const Room& room, uint16_t roomPort)
     return QStringLiteral("<li><a href=\"%1\">%2</a> <span class=\"number\">(%3)</span>%4</li>")
         .arg(escape(roomLink(room, roomPort)), escape(room.name))
         .arg(room.number)
-        .arg(room.hasPassword ? QStringLiteral(" <span class=\"lock\">需要密码</span>") : QString());
+        .arg(room.hasPassword ? QStringLiteral(" <span class=\"lock\">需要密码</span>")
+                              : QString());
 }
 
 QString roomList(const QList<Room>& rooms, uint16_t roomPort)
@@ -61,7 +62,10 @@ QList<Room> roomsOf(const QList<Room>& rooms, int32_t area)
 
 } // namespace
 
-QString escape(const QString& text) { return text.toHtmlEscaped().replace('\'', QLatin1String("&#39;")); }
+QString escape(const QString& text)
+{
+    return text.toHtmlEscaped().replace('\'', QLatin1String("&#39;"));
+}
 
 QByteArray page(const QString& title, const QString& body)
 {
@@ -101,8 +105,9 @@ QByteArray hallPage(const QList<Area>& areas, const QList<Room>& rooms, uint16_t
 
 QByteArray areaPage(const Area& area, const QList<Room>& rooms, uint16_t roomPort)
 {
-    return page(area.name, QStringLiteral("<header><h1>%1</h1></header><main><section>%2</section></main>")
-                               .arg(escape(area.name), roomList(roomsOf(rooms, area.id), roomPort)));
+    return page(area.name,
+                QStringLiteral("<header><h1>%1</h1></header><main><section>%2</section></main>")
+                    .arg(escape(area.name), roomList(roomsOf(rooms, area.id), roomPort)));
 }
 
 QList<Room> findRooms(const QList<Room>& rooms, const QString& key)
@@ -112,7 +117,8 @@ QList<Room> findRooms(const QList<Room>& rooms, const QString& key)
     if (wanted.isEmpty())
         return result;
     for (const Room& room : rooms) {
-        if (QString::number(room.number) == wanted || room.name.contains(wanted, Qt::CaseInsensitive))
+        if (QString::number(room.number) == wanted ||
+            room.name.contains(wanted, Qt::CaseInsensitive))
             result << room;
     }
     return result;
@@ -124,9 +130,10 @@ QByteArray searchPage(const QString& key, const QList<Room>& rooms, uint16_t roo
     const QString list = found.isEmpty()
                              ? QStringLiteral("<p>没有找到与“%1”相符的房间。</p>").arg(escape(key))
                              : roomList(found, roomPort);
-    return page(QStringLiteral("房间搜索"),
-                QStringLiteral("<header><h1>搜索：%1</h1></header><main><section>%2</section></main>")
-                    .arg(escape(key), list));
+    return page(
+        QStringLiteral("房间搜索"),
+        QStringLiteral("<header><h1>搜索：%1</h1></header><main><section>%2</section></main>")
+            .arg(escape(key), list));
 }
 
 QByteArray navigationData(const QList<Area>& areas, const QList<Room>& rooms,
@@ -165,9 +172,10 @@ QByteArray bannerPage()
 
 QByteArray infoPage(const QString& title, const QString& text)
 {
-    return page(title, QStringLiteral("<header><h1>%1</h1></header><main><section><p style=\"padding:"
-                                      "10px\">%2</p></section></main>")
-                           .arg(escape(title), escape(text)));
+    return page(title,
+                QStringLiteral("<header><h1>%1</h1></header><main><section><p style=\"padding:"
+                               "10px\">%2</p></section></main>")
+                    .arg(escape(title), escape(text)));
 }
 
 QByteArray registrationForm(int mode, int promotion, const QString& error, const QString& nickName)
@@ -176,21 +184,22 @@ QByteArray registrationForm(int mode, int promotion, const QString& error, const
                                   "style=\"padding:10px\">");
     if (!error.isEmpty())
         body += QStringLiteral("<p class=\"error\" id=\"error\">%1</p>").arg(escape(error));
-    body += QStringLiteral(
-                "<form method=\"post\" action=\"/register\">"
-                "<input type=\"hidden\" name=\"mode\" value=\"%1\">"
-                "<input type=\"hidden\" name=\"promotion\" value=\"%2\">"
-                "<p><label for=\"nickname\">昵称：</label><input id=\"nickname\" name=\"nickname\" "
-                "maxlength=\"30\" value=\"%3\"></p>"
-                "<p><label for=\"password\">密码：</label><input id=\"password\" name=\"password\" "
-                "type=\"password\" maxlength=\"32\"></p>"
-                "<p><label for=\"confirm\">确认密码：</label><input id=\"confirm\" name=\"confirm\" "
-                "type=\"password\" maxlength=\"32\"></p>"
-                "<p><input id=\"register\" type=\"submit\" value=\"立即注册\"></p></form>"
-                "<p>昵称1到30个字节（一个汉字占两个字节），密码6到32个字符。</p></section></main>")
-                .arg(mode)
-                .arg(promotion)
-                .arg(escape(nickName));
+    body +=
+        QStringLiteral(
+            "<form method=\"post\" action=\"/register\">"
+            "<input type=\"hidden\" name=\"mode\" value=\"%1\">"
+            "<input type=\"hidden\" name=\"promotion\" value=\"%2\">"
+            "<p><label for=\"nickname\">昵称：</label><input id=\"nickname\" name=\"nickname\" "
+            "maxlength=\"30\" value=\"%3\"></p>"
+            "<p><label for=\"password\">密码：</label><input id=\"password\" name=\"password\" "
+            "type=\"password\" maxlength=\"32\"></p>"
+            "<p><label for=\"confirm\">确认密码：</label><input id=\"confirm\" name=\"confirm\" "
+            "type=\"password\" maxlength=\"32\"></p>"
+            "<p><input id=\"register\" type=\"submit\" value=\"立即注册\"></p></form>"
+            "<p>昵称1到30个字节（一个汉字占两个字节），密码6到32个字符。</p></section></main>")
+            .arg(mode)
+            .arg(promotion)
+            .arg(escape(nickName));
     return page(QStringLiteral("用户注册"), body);
 }
 

@@ -19,8 +19,9 @@ namespace {
 
 const QByteArray Html = QByteArrayLiteral("text/html; charset=utf-8");
 
-QHttpServerResponse html(const QByteArray& body,
-                         QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
+QHttpServerResponse
+html(const QByteArray& body,
+     QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
 {
     return QHttpServerResponse(Html, body, status);
 }
@@ -61,7 +62,10 @@ WebService::WebService(Database& database, const ServerConfig& config, OnlineCou
 {
 }
 
-QString WebService::webBase() const { return QStringLiteral("http://%1:%2").arg(m_config.host).arg(m_port); }
+QString WebService::webBase() const
+{
+    return QStringLiteral("http://%1:%2").arg(m_config.host).arg(m_port);
+}
 
 bool WebService::start(uint16_t roomPort, QString* error)
 {
@@ -69,7 +73,9 @@ bool WebService::start(uint16_t roomPort, QString* error)
     addRoutes();
     m_port = m_server.listen(QHostAddress(m_config.host), m_config.webPort);
     if (m_port == 0) {
-        *error = QStringLiteral("cannot bind the web service to %1:%2").arg(m_config.host).arg(m_config.webPort);
+        *error = QStringLiteral("cannot bind the web service to %1:%2")
+                     .arg(m_config.host)
+                     .arg(m_config.webPort);
         return false;
     }
     return true;
@@ -93,7 +99,8 @@ void WebService::addRoutes()
     };
     for (const InfoPage& page : pages) {
         m_server.route(QString::fromLatin1(page.path), [&page] {
-            return html(WebPages::infoPage(QString::fromUtf8(page.title), QString::fromUtf8(page.text)));
+            return html(
+                WebPages::infoPage(QString::fromUtf8(page.title), QString::fromUtf8(page.text)));
         });
     }
     m_server.route("/recharge", [](const QHttpServerRequest& request) {
@@ -107,11 +114,14 @@ void WebService::addRoutes()
 
     m_server.route("/hall", [this](const QHttpServerRequest& request) {
         const QUrlQuery query = request.query();
-        std::optional<Account> visitor = m_database.account(intParameter(query, QStringLiteral("UserID")));
+        std::optional<Account> visitor =
+            m_database.account(intParameter(query, QStringLiteral("UserID")));
         // Greet only a visitor whose digest checks out.
-        if (visitor && !PasswordVerifier::check(visitor->verifier, textParameter(query, QStringLiteral("UserPass"))))
+        if (visitor && !PasswordVerifier::check(visitor->verifier,
+                                                textParameter(query, QStringLiteral("UserPass"))))
             visitor.reset();
-        return html(WebPages::hallPage(m_database.areas(), m_database.rooms(), m_roomPort, visitor));
+        return html(
+            WebPages::hallPage(m_database.areas(), m_database.rooms(), m_roomPort, visitor));
     });
     m_server.route("/area", [this](const QHttpServerRequest& request) {
         const int id = intParameter(request.query(), QStringLiteral("id"));
@@ -131,7 +141,8 @@ void WebService::addRoutes()
                                    WebPages::navigationData(m_database.areas(), m_database.rooms(),
                                                             m_onlineCounts(), webBase()));
     });
-    m_server.route("/register", [this](const QHttpServerRequest& request) { return registration(request); });
+    m_server.route("/register",
+                   [this](const QHttpServerRequest& request) { return registration(request); });
 }
 
 QHttpServerResponse WebService::registration(const QHttpServerRequest& request)
@@ -159,11 +170,12 @@ QHttpServerResponse WebService::registration(const QHttpServerRequest& request)
     account.userLevel = 100;
     account.promotion = promotion;
     // The client digests the password's bytes as typed, in GBK.
-    account.verifier = PasswordVerifier::make(Md5Hex(Gbk::encode(password)), m_config.hashIterations);
+    account.verifier =
+        PasswordVerifier::make(Md5Hex(Gbk::encode(password)), m_config.hashIterations);
     const std::optional<Account> stored = m_database.createAccount(account);
     if (!stored)
-        return html(WebPages::registrationForm(mode, promotion, QStringLiteral("注册失败，请稍后再试！"),
-                                               nickName));
+        return html(WebPages::registrationForm(mode, promotion,
+                                               QStringLiteral("注册失败，请稍后再试！"), nickName));
     qInfo().noquote() << "web: registered account" << stored->number;
     return html(WebPages::registrationResult(stored->number, password, false));
 }
@@ -180,7 +192,8 @@ QHttpServerResponse WebService::createGuest(int promotion)
     account.verifier = PasswordVerifier::make(Md5Hex(password.toLatin1()), m_config.hashIterations);
     std::optional<Account> stored = m_database.createAccount(account);
     if (!stored)
-        return html(WebPages::infoPage(QStringLiteral("游客登录"), QStringLiteral("暂时无法创建游客帐号。")),
+        return html(WebPages::infoPage(QStringLiteral("游客登录"),
+                                       QStringLiteral("暂时无法创建游客帐号。")),
                     QHttpServerResponse::StatusCode::ServiceUnavailable);
     qInfo().noquote() << "web: guest account" << stored->number;
     return html(WebPages::registrationResult(stored->number, password, true));

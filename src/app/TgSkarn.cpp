@@ -118,4 +118,7 @@ TgSkarn::~TgSkarn()
         current = nullptr;
 }
 
-TgSkarn* TgSkarn::instance() { return current; }
+TgSkarn* TgSkarn::instance()
+{
+    return current;
+}

@@ -31,11 +31,13 @@ QString expandPass(const QString& text, const QString& marker, const QString& fo
     return output + text.mid(from);
 }
 
-QString partyHeader(const ChatParty& party, bool withId, const QString& linkClass = QStringLiteral("nickrgb"))
+QString partyHeader(const ChatParty& party, bool withId,
+                    const QString& linkClass = QStringLiteral("nickrgb"))
 {
     const QString nick = NickHtml(party.nickName);
     // One pass: no substituted text is read for markers again.
-    const QString label = withId ? QStringLiteral("%1(%2)").arg(nick, QString::number(party.id)) : nick;
+    const QString label =
+        withId ? QStringLiteral("%1(%2)").arg(nick, QString::number(party.id)) : nick;
     return QStringLiteral("%1%2<a href=\"id:%3:%4\" class=\"%5\">%6</a>")
         .arg(SealImageHtml(party.sealNumber), UserIconHtml(party.userType, party.userLevel),
              QString::number(party.id), nick, linkClass, label);
@@ -72,7 +74,15 @@ QString UserIconHtml(int userType, int userLevel)
     if ((userLevel >= 1030 && userLevel <= 1096) || userLevel == 2025 || userLevel == 2030)
         code = userLevel;
     switch (userType) {
-    case 25: case 49: case 50: case 70: case 80: case 100: case 200: case 235: case 255:
+    case 25:
+    case 49:
+    case 50:
+    case 70:
+    case 80:
+    case 100:
+    case 200:
+    case 235:
+    case 255:
         code = userType;
         break;
     default:
@@ -91,7 +101,8 @@ QString SealImageHtml(int sealNumber)
     if (sealNumber < 0)
         return {};
     return QStringLiteral("<img src=\"%1\">")
-        .arg(AppPaths::appPath(QStringLiteral("Seal/%1.png").arg(sealNumber % 1000)).toHtmlEscaped());
+        .arg(AppPaths::appPath(QStringLiteral("Seal/%1.png").arg(sealNumber % 1000))
+                 .toHtmlEscaped());
 }
 
 QString NickHtml(const QString& nickName)
@@ -107,19 +118,20 @@ QString ChatLineHtml(const ChatParty& sender, const ChatParty& receiver, const Q
 {
     if (receiver.id != 0) {
         return partyHeader(sender, true) + QStringLiteral("<FONT class=\"nickrgb\"> 对 </FONT>") +
-               partyHeader(receiver, false) + QStringLiteral("<FONT class=\"nickrgb\"> 说: </FONT>") +
-               content;
+               partyHeader(receiver, false) +
+               QStringLiteral("<FONT class=\"nickrgb\"> 说: </FONT>") + content;
     }
     return partyHeader(sender, true) +
-           QStringLiteral("<FONT class=\"nickrgb\"> 对 大家 </FONT><FONT class=\"nickrgb\"> 说: </FONT>") +
+           QStringLiteral(
+               "<FONT class=\"nickrgb\"> 对 大家 </FONT><FONT class=\"nickrgb\"> 说: </FONT>") +
            content;
 }
 
-QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver, const QString& chatText,
-                         bool whisper, const QTime& time)
+QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver,
+                         const QString& chatText, bool whisper, const QTime& time)
 {
-    const QString content = ExpandEmoticons(chatText) + '(' +
-                            time.toString(QStringLiteral("hh:mm:ss")) + ')';
+    const QString content =
+        ExpandEmoticons(chatText) + '(' + time.toString(QStringLiteral("hh:mm:ss")) + ')';
     if (!whisper)
         return ChatLineHtml(sender, receiver, content);
     return partyHeader(sender, true, QStringLiteral("red")) +

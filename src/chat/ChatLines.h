@@ -54,14 +54,19 @@ QString ColorToHtml(uint32_t colour);
 // Another user's line as the room engine delivers it: the header of
 // ChatLineHtml, or for a whisper "<sender> 悄悄对您说:" in red, then the chat
 // text with its emoticons expanded and the time in parentheses.
-QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver, const QString& chatText,
-                         bool whisper, const QTime& time);
+QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver,
+                         const QString& chatText, bool whisper, const QTime& time);
 
 // "<user>(id) 进入房间" or "离开房间"; with relayLink, an entering line ends
 // with the "zb:enterroom_<id>" link that relays it as a temporary notice.
 QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink);
 
-enum class OwnLineKind { ToEverybody, ToOne, Whisper };
+enum class OwnLineKind
+{
+    ToEverybody,
+    ToOne,
+    Whisper
+};
 
 // The user's own line as the private view shows it: the header, the body
 // (the chat text filtered and with its emoticons expanded), the time in

@@ -21,8 +21,7 @@ QString appDir()
 QString resolve(const QString& base, const QString& relative)
 {
     QString path = QDir::cleanPath(base);
-    const QStringList parts =
-        QString(relative).replace('\\', '/').split('/', Qt::SkipEmptyParts);
+    const QStringList parts = QString(relative).replace('\\', '/').split('/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         QString name = part;
         if (!QFileInfo::exists(path + '/' + part)) {
@@ -42,6 +41,9 @@ QString resolve(const QString& base, const QString& relative)
     return path;
 }
 
-QString appPath(const QString& relative) { return resolve(appDir(), relative); }
+QString appPath(const QString& relative)
+{
+    return resolve(appDir(), relative);
+}
 
 } // namespace AppPaths

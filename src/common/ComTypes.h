@@ -31,8 +31,8 @@ constexpr int32_t Pointer = static_cast<int32_t>(0x80004003u);
 struct IUnknown
 {
     // {00000000-0000-0000-C000-000000000046}
-    static constexpr TGuid IID{0x00000000, 0x0000, 0x0000,
-                               {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    static constexpr TGuid IID{
+        0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
     virtual int32_t QueryInterface(const TGuid& iid, void** object) = 0;
     virtual int32_t AddRef() = 0;

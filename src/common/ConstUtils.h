@@ -49,7 +49,8 @@ std::optional<QString> FillPlaceholders(const QString& pattern, const QString& k
 QString FormatConst(unsigned index, const QVariantList& args = {});
 
 namespace DeployConst {
-enum : unsigned {
+enum : unsigned
+{
     HomePage = 0,
     HtPage = 2,
     HallStartPage = 3,

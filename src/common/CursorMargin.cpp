@@ -7,7 +7,10 @@
 
 namespace {
 
-int rowLength(int width) { return ((width + 31) / 32) * 4; }
+int rowLength(int width)
+{
+    return ((width + 31) / 32) * 4;
+}
 
 // Bytes that follow the first byte of the range that differs from skip.
 int bytesAfterFirstOther(const char* begin, int size, unsigned char skip)

@@ -106,6 +106,9 @@ QString cutToBytes(const QString& text, int maxBytes)
     return decode(cut(bytes, maxBytes));
 }
 
-int byteLength(const QString& text) { return static_cast<int>(encode(text).size()); }
+int byteLength(const QString& text)
+{
+    return static_cast<int>(encode(text).size());
+}
 
 } // namespace Gbk

@@ -15,7 +15,10 @@ QByteArray encode(const QString& text);
 QString decode(QByteArrayView bytes);
 
 // True for the first byte of a double-byte GBK character.
-constexpr bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+constexpr bool isLeadByte(unsigned char byte)
+{
+    return byte >= 0x81 && byte <= 0xFE;
+}
 
 // The longest prefix of at most maxBytes bytes that ends on a character boundary.
 QByteArray cut(QByteArrayView bytes, int maxBytes);

@@ -18,7 +18,10 @@ void ImageList::draw(QPainter& painter, int x, int y, int index) const
         painter.drawPixmap(x, y, m_images[index]);
 }
 
-void ImageList::add(const QPixmap& picture) { m_images.append(picture); }
+void ImageList::add(const QPixmap& picture)
+{
+    m_images.append(picture);
+}
 
 void ImageList::addMasked(const QImage& picture, QRgb transparent)
 {

@@ -28,7 +28,10 @@ std::string bytes(const QString& text)
     return std::string(gbk.constData(), static_cast<size_t>(gbk.size()));
 }
 
-QString text(const char* value) { return value ? Gbk::decode(QByteArrayView(value)) : QString(); }
+QString text(const char* value)
+{
+    return value ? Gbk::decode(QByteArrayView(value)) : QString();
+}
 
 } // namespace
 
@@ -38,8 +41,9 @@ IniFile::IniFile(QString path) : m_path(std::move(path)), m_data(std::make_uniqu
     QFile file(m_path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
-        m_unreadable = file.error() != QFileDevice::NoError ||
-                       m_data->ini.LoadData(content.constData(), static_cast<size_t>(content.size())) < 0;
+        m_unreadable =
+            file.error() != QFileDevice::NoError ||
+            m_data->ini.LoadData(content.constData(), static_cast<size_t>(content.size())) < 0;
     } else {
         m_unreadable = QFileInfo::exists(m_path);
     }

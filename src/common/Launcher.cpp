@@ -29,6 +29,12 @@ Launcher& Launcher::instance()
     return installed ? *installed : desktop;
 }
 
-void Launcher::install(Launcher* launcher) { installed = launcher; }
+void Launcher::install(Launcher* launcher)
+{
+    installed = launcher;
+}
 
-void OpenUrl(const QString& target) { Launcher::instance().openUrl(target); }
+void OpenUrl(const QString& target)
+{
+    Launcher::instance().openUrl(target);
+}

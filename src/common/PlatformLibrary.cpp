@@ -14,6 +14,7 @@ void* OpenPlatformLibrary(const char* fileName, const char* caller)
     if (!module)
         module = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        WriteDebugLine(QStringLiteral("%1: %2").arg(QLatin1String(caller), QString::fromLocal8Bit(dlerror())));
+        WriteDebugLine(
+            QStringLiteral("%1: %2").arg(QLatin1String(caller), QString::fromLocal8Bit(dlerror())));
     return module;
 }

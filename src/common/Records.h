@@ -137,7 +137,7 @@ struct TRoomLoginInfo
     QString RoomPassword;
     QString PasswordDigest; // MD5 of the login password, 32 lower-case hex digits
     uint16_t Port = 0;
-    uint8_t Hidden = 0;     // 1 = enter invisibly
+    uint8_t Hidden = 0; // 1 = enter invisibly
     // What the hall hands over with them: the room servers (IPv4, network
     // byte order) in the order to try, and the reconnection interval in
     // milliseconds (0: none).

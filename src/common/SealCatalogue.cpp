@@ -12,8 +12,8 @@ void SealCatalogue::load(const QString& path)
         TSealItem item;
         item.SealID = ini.readInteger(section, QStringLiteral("ID"), 101);
         item.SealType = static_cast<int16_t>(ini.readInteger(section, QStringLiteral("Type"), 1));
-        item.Name = Gbk::cutToBytes(ini.readString(section, QStringLiteral("Name")),
-                                    TSealItem::NameBytes);
+        item.Name =
+            Gbk::cutToBytes(ini.readString(section, QStringLiteral("Name")), TSealItem::NameBytes);
         item.Value = ini.readInteger(section, QStringLiteral("Value"), 500);
         item.Time = ini.readInteger(section, QStringLiteral("Time"), 50);
         item.Key = item.SealType * 1000 + item.SealID;

@@ -12,8 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-template <int Capacity>
-struct TShortString
+template <int Capacity> struct TShortString
 {
     static_assert(Capacity > 0 && Capacity < 256);
 
@@ -21,10 +20,7 @@ struct TShortString
     char Text[Capacity];
 
     // The stored bytes; a length above the capacity reads as the capacity.
-    QByteArray bytes() const
-    {
-        return QByteArray(Text, std::min<int>(Length, Capacity));
-    }
+    QByteArray bytes() const { return QByteArray(Text, std::min<int>(Length, Capacity)); }
     QString text() const { return Gbk::decode(bytes()); }
 
     // Stores the bytes cut to the capacity on a character boundary; the rest

@@ -76,8 +76,7 @@ std::unique_ptr<QIODevice> TResDLL::GetResourceStream(const QString& name, const
     return file;
 }
 
-bool TResDLL::loadImage(QImage& image, const QString& name, const QString& type,
-                        const char* format)
+bool TResDLL::loadImage(QImage& image, const QString& name, const QString& type, const char* format)
 {
     const std::unique_ptr<QIODevice> stream = GetResourceStream(name, type);
     if (!stream)

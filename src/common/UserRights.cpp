@@ -2,7 +2,10 @@
 
 namespace {
 
-bool isHighStaff(int type) { return type == 70 || type == 235 || type == 255; }
+bool isHighStaff(int type)
+{
+    return type == 70 || type == 235 || type == 255;
+}
 
 } // namespace
 

@@ -4,17 +4,20 @@
 
 namespace {
 
-QString lookUp(const QHash<int, QString>& table, int code) { return table.value(code); }
+QString lookUp(const QHash<int, QString>& table, int code)
+{
+    return table.value(code);
+}
 
 const QHash<int, QString>& userTypeNames()
 {
     static const QHash<int, QString> table{
-        {1, QStringLiteral("注册用户")},  {25, QStringLiteral("代理")},
+        {1, QStringLiteral("注册用户")},    {25, QStringLiteral("代理")},
         {29, QStringLiteral("临时管理员")}, {30, QStringLiteral("房间管理员")},
-        {49, QStringLiteral("副室主")},    {50, QStringLiteral("室主")},
-        {60, QStringLiteral("区长")},      {70, QStringLiteral("巡管")},
-        {80, QStringLiteral("运营")},      {100, QStringLiteral("城主")},
-        {200, QStringLiteral("城后")},     {235, QStringLiteral("客服")},
+        {49, QStringLiteral("副室主")},     {50, QStringLiteral("室主")},
+        {60, QStringLiteral("区长")},       {70, QStringLiteral("巡管")},
+        {80, QStringLiteral("运营")},       {100, QStringLiteral("城主")},
+        {200, QStringLiteral("城后")},      {235, QStringLiteral("客服")},
         {255, QStringLiteral("站长")},
     };
     return table;
@@ -51,11 +54,20 @@ const QHash<int, QString>& weekStarNames()
 
 } // namespace
 
-QString GetUserTypeName(int userType) { return lookUp(userTypeNames(), userType & 0xFF); }
+QString GetUserTypeName(int userType)
+{
+    return lookUp(userTypeNames(), userType & 0xFF);
+}
 
-QString GetUserLevelName(int userLevel) { return lookUp(userLevelNames(), userLevel); }
+QString GetUserLevelName(int userLevel)
+{
+    return lookUp(userLevelNames(), userLevel);
+}
 
-QString GetWeekStarName(int weekStar) { return lookUp(weekStarNames(), weekStar); }
+QString GetWeekStarName(int weekStar)
+{
+    return lookUp(weekStarNames(), weekStar);
+}
 
 QString GetMicModeName(int micMode)
 {

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-QString GetUserTypeName(int userType);   // low byte of the code is used
+QString GetUserTypeName(int userType); // low byte of the code is used
 QString GetUserLevelName(int userLevel);
 QString GetWeekStarName(int weekStar);
 QString GetMicModeName(int micMode);

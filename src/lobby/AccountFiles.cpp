@@ -15,7 +15,10 @@ namespace {
 const QString FontKeys[] = {QStringLiteral("Chat"), QStringLiteral("Laba"),
                             QStringLiteral("RoomNotice"), QStringLiteral("SystemNotice")};
 
-QString lastLoginPath() { return AppPaths::appPath(QStringLiteral("lastlogin.dat")); }
+QString lastLoginPath()
+{
+    return AppPaths::appPath(QStringLiteral("lastlogin.dat"));
+}
 
 } // namespace
 
@@ -45,7 +48,8 @@ QStringList listAccounts()
     const QString users = AppPaths::appPath(QStringLiteral("Users"));
     QDir().mkpath(users);
     QStringList accounts;
-    const QStringList entries = QDir(users).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QStringList entries =
+        QDir(users).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& entry : entries) {
         const QString config = configPath(entry); // empty for a name that is not safe
         if (config.isEmpty() || !QFileInfo::exists(config))
@@ -57,7 +61,10 @@ QStringList listAccounts()
     return accounts;
 }
 
-QString lastLogin() { return IniFile(lastLoginPath()).readString("lastuser", "userid"); }
+QString lastLogin()
+{
+    return IniFile(lastLoginPath()).readString("lastuser", "userid");
+}
 
 void setLastLogin(const QString& accountText)
 {

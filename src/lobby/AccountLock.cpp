@@ -9,7 +9,10 @@
 
 AccountLock::AccountLock() = default;
 
-AccountLock::~AccountLock() { Release(); }
+AccountLock::~AccountLock()
+{
+    Release();
+}
 
 QString AccountLock::lockPath(const QString& accountText)
 {

@@ -21,8 +21,10 @@ int32_t BankRequestAmount(const QString& text)
     return ok ? amount : 0;
 }
 
-BankSession::BankSession(IVeltrix* socket, int32_t accountNumber, QString loginDigest, QObject* parent)
-    : QObject(parent), m_socket(socket), m_accountNumber(accountNumber), m_loginDigest(std::move(loginDigest))
+BankSession::BankSession(IVeltrix* socket, int32_t accountNumber, QString loginDigest,
+                         QObject* parent)
+    : QObject(parent), m_socket(socket), m_accountNumber(accountNumber),
+      m_loginDigest(std::move(loginDigest))
 {
     if (m_socket)
         m_socket->SetSink(this);
@@ -94,4 +96,7 @@ int32_t BankSession::OnReceive(const void* data, int32_t length, IVeltrix*)
     return 0;
 }
 
-int32_t BankSession::OnClose(IVeltrix*, int32_t) { return 0; }
+int32_t BankSession::OnClose(IVeltrix*, int32_t)
+{
+    return 0;
+}

@@ -26,7 +26,8 @@ class BankSession : public QObject, public UncountedSink
 
 public:
     // socket may be null (the socket library is missing): connecting then fails.
-    BankSession(IVeltrix* socket, int32_t accountNumber, QString loginDigest, QObject* parent = nullptr);
+    BankSession(IVeltrix* socket, int32_t accountNumber, QString loginDigest,
+                QObject* parent = nullptr);
     ~BankSession() override;
 
     // Closes the connection (without an event) and opens a new one.

@@ -33,7 +33,13 @@ std::optional<RoomLink> ParseRoomLink(const QString& address)
 int RoomLimit(int userType, int userLevel)
 {
     switch (userType & 0xFF) {
-    case 60: case 70: case 80: case 100: case 200: case 235: case 255:
+    case 60:
+    case 70:
+    case 80:
+    case 100:
+    case 200:
+    case 235:
+    case 255:
         return -1;
     default:
         break;
@@ -41,11 +47,17 @@ int RoomLimit(int userType, int userLevel)
     if (userLevel >= 1050 && userLevel <= 1096)
         return -1;
     switch (userLevel) {
-    case 2025: case 2030:
+    case 2025:
+    case 2030:
         return -1;
-    case 1010: case 1020: case 2010: case 2011: case 2012:
+    case 1010:
+    case 1020:
+    case 2010:
+    case 2011:
+    case 2012:
         return 2;
-    case 1030: case 1040:
+    case 1030:
+    case 1040:
         return 3;
     default:
         return userLevel >= 2013 && userLevel <= 2023 ? 3 : 1;

@@ -63,7 +63,8 @@ void HallSession::connectFirst()
     m_replyTimer.stop();
     // A socket library that is missing or does not start fails the attempt
     // at once, as a server that does not answer would.
-    if (!m_socket || m_socket->Connect(m_servers.addresses.first().toLatin1().constData(), m_servers.port) == 0)
+    if (!m_socket ||
+        m_socket->Connect(m_servers.addresses.first().toLatin1().constData(), m_servers.port) == 0)
         attemptFailed();
 }
 

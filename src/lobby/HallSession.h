@@ -9,8 +9,8 @@
 
 #include "HallProtocol.h"
 #include "IVeltrix.h"
-#include "UncountedSink.h"
 #include "LobbyRules.h"
+#include "UncountedSink.h"
 
 #include <QObject>
 #include <QTimer>

@@ -4,7 +4,6 @@
 #include "IniFile.h"
 #include "NetUtils.h"
 
-
 LobbyServers ReadLobbyServers(const QString& path, bool* readable)
 {
     LobbyServers servers;
@@ -14,7 +13,8 @@ LobbyServers ReadLobbyServers(const QString& path, bool* readable)
     const int count = ini.readInteger("server", "ServerCount", 0);
     servers.port = static_cast<uint16_t>(ini.readInteger("server", "ServerPort", 7400));
     for (int n = 1; n <= count; ++n) {
-        const uint32_t address = ResolveHost(ini.readString("server", QStringLiteral("Server%1").arg(n)).trimmed());
+        const uint32_t address =
+            ResolveHost(ini.readString("server", QStringLiteral("Server%1").arg(n)).trimmed());
         if (address != 0)
             servers.addresses << IpToText(address);
     }

@@ -35,7 +35,7 @@ struct RoomServer
 {
     uint32_t address = 0; // network byte order
     uint16_t netType = 0;
-    QString host;         // as the lobby named it
+    QString host; // as the lobby named it
 };
 
 // Adds the login reply's room server entries ("host,networktype"): entries

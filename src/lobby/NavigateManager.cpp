@@ -17,7 +17,10 @@ void TNavigateManager::Start(const QString& address)
     fetch();
 }
 
-void TNavigateManager::Stop() { m_timer.stop(); }
+void TNavigateManager::Stop()
+{
+    m_timer.stop();
+}
 
 void TNavigateManager::fetch()
 {

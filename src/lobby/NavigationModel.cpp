@@ -62,8 +62,9 @@ std::optional<NavigationData> ParseNavigation(const QByteArray& body)
 void NavigationModel::merge(const QList<NavigationEntry>& received)
 {
     for (const NavigationEntry& entry : received) {
-        auto shown = std::find_if(m_entries.begin(), m_entries.end(),
-                                  [&](const NavigationEntry& e) { return e.itemId == entry.itemId; });
+        auto shown =
+            std::find_if(m_entries.begin(), m_entries.end(),
+                         [&](const NavigationEntry& e) { return e.itemId == entry.itemId; });
         if (shown == m_entries.end())
             m_entries.append(entry);
         else

@@ -14,7 +14,7 @@
 struct NavigationEntry
 {
     int32_t itemId = 0;
-    QString name;  // at most 50 GBK bytes
+    QString name; // at most 50 GBK bytes
     int32_t kind = 0;
     int32_t image = 0; // the list shows picture image - 1
     int32_t count = 0; // negative: no count shown

@@ -60,7 +60,8 @@ RoomEntry::Result RoomEntry::Follow(const QString& address, const RoomEntryAccou
     return result;
 }
 
-TRoomLoginInfo RoomEntry::DebugEntry(int32_t room, uint32_t serverAddress, const RoomEntryAccount& account) const
+TRoomLoginInfo RoomEntry::DebugEntry(int32_t room, uint32_t serverAddress,
+                                     const RoomEntryAccount& account) const
 {
     TRoomLoginInfo login;
     login.RoomID = room;

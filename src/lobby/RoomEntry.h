@@ -47,7 +47,8 @@ public:
     static constexpr int ReconnectStepMs = 8000;
     static constexpr uint16_t DebugRoomPort = 54875;
 
-    enum class Outcome {
+    enum class Outcome
+    {
         NotARoom,  // an ordinary address: it loads
         Ignored,   // a room link that names no room
         RaiseOpen, // the room's window is open already
@@ -65,11 +66,13 @@ public:
 
     // Follows a navigation of the hall pages; openRooms are the numbers of
     // the room windows open now.
-    Result Follow(const QString& address, const RoomEntryAccount& account, const QList<int32_t>& openRooms);
+    Result Follow(const QString& address, const RoomEntryAccount& account,
+                  const QList<int32_t>& openRooms);
 
     // The developer's room entry: one server, the debug port, the password
     // and hidden choice of the last link, no limit and no reconnection.
-    TRoomLoginInfo DebugEntry(int32_t room, uint32_t serverAddress, const RoomEntryAccount& account) const;
+    TRoomLoginInfo DebugEntry(int32_t room, uint32_t serverAddress,
+                              const RoomEntryAccount& account) const;
 
     bool hiddenEntry() const { return m_hidden; }
     bool skipsHiddenQuestion() const { return m_skipHiddenQuestion; }

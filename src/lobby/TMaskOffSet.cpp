@@ -37,9 +37,15 @@ TMaskOffSet& TMaskOffSet::instance()
     return masks;
 }
 
-QString TMaskOffSet::key(int index) { return QString::fromLatin1(Masks[index].key); }
+QString TMaskOffSet::key(int index)
+{
+    return QString::fromLatin1(Masks[index].key);
+}
 
-QString TMaskOffSet::caption(int index) { return QString::fromUtf8(Masks[index].caption); }
+QString TMaskOffSet::caption(int index)
+{
+    return QString::fromUtf8(Masks[index].caption);
+}
 
 void TMaskOffSet::Load()
 {
@@ -59,7 +65,10 @@ void TMaskOffSet::Save() const
     IniFile(m_path).writeValues(Section, values);
 }
 
-bool TMaskOffSet::IsMasked(int index) const { return index >= 0 && index < Count && m_flags[index]; }
+bool TMaskOffSet::IsMasked(int index) const
+{
+    return index >= 0 && index < Count && m_flags[index];
+}
 
 void TMaskOffSet::SetMasked(int index, bool value)
 {

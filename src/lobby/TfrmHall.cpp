@@ -37,7 +37,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-
 namespace {
 
 // Hands every navigation of the hall pages to the hall first.
@@ -79,8 +78,8 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
     m_session = std::make_unique<HallSession>(m_veltrix.socket());
     m_session->setOwnVersion(OwnVersion(ProgramVersionText()));
     if (!m_session->ReadLobbyServers())
-        ShowMessage(this, QStringLiteral("安装文件被损坏，请重新下载安装！"), QStringLiteral("错误"),
-                    QMessageBox::Critical);
+        ShowMessage(this, QStringLiteral("安装文件被损坏，请重新下载安装！"),
+                    QStringLiteral("错误"), QMessageBox::Critical);
     connect(m_session.get(), &HallSession::loginAccepted, this, &TfrmHall::showAccount);
 
     // Top panel: the account and the tool buttons.
@@ -188,12 +187,14 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
     connect(btnNetChoose, &QPushButton::clicked, this, &TfrmHall::btnNetChooseClick);
     connect(btnPersonBank, &QPushButton::clicked, this, &TfrmHall::btnPersonBankClick);
     connect(btnInRoom, &QPushButton::clicked, this, &TfrmHall::btnInRoomClick);
-    const std::pair<QPushButton*, unsigned> pages[] = {
-        {btnHomePage, DeployConst::HomePage},       {btnHT, DeployConst::HtPage},
-        {btnAddGoldScore, DeployConst::RechargePage}, {btnExchange, DeployConst::ExchangePage},
-        {btnHelp, DeployConst::HelpPage}};
+    const std::pair<QPushButton*, unsigned> pages[] = {{btnHomePage, DeployConst::HomePage},
+                                                       {btnHT, DeployConst::HtPage},
+                                                       {btnAddGoldScore, DeployConst::RechargePage},
+                                                       {btnExchange, DeployConst::ExchangePage},
+                                                       {btnHelp, DeployConst::HelpPage}};
     for (const auto& [button, index] : pages)
-        connect(button, &QPushButton::clicked, this, [index = index] { OpenUrl(GetConstText(index)); });
+        connect(button, &QPushButton::clicked, this,
+                [index = index] { OpenUrl(GetConstText(index)); });
     edtSearch->installEventFilter(this);
     setSearchPlaceholder(true);
     // At the top left of the screen; shown maximised.
@@ -233,13 +234,20 @@ void TfrmHall::StartLogin(int mode, const QString& accountText, const QString& p
     m_session->StartLogin(mode, accountText, password);
 }
 
-bool TfrmHall::AcquireAccountLock(const QString& accountText) { return m_lock.Acquire(accountText); }
+bool TfrmHall::AcquireAccountLock(const QString& accountText)
+{
+    return m_lock.Acquire(accountText);
+}
 
-void TfrmHall::ReleaseAccountLock() { m_lock.Release(); }
+void TfrmHall::ReleaseAccountLock()
+{
+    m_lock.Release();
+}
 
 void TfrmHall::attach(TfrmLogin& login)
 {
-    connect(m_session.get(), &HallSession::loginAccepted, &login, [&login] { login.LoginResult(0); });
+    connect(m_session.get(), &HallSession::loginAccepted, &login,
+            [&login] { login.LoginResult(0); });
     connect(m_session.get(), &HallSession::loginFailed, &login, &TfrmLogin::ShowLoginError);
     connect(m_session.get(), &HallSession::updateRequired, &login, [this, &login] {
         login.AskForUpdate();
@@ -255,8 +263,9 @@ void TfrmHall::showAccount(const HallProtocol::LoginReplyMessage& reply)
     lbGiftScore->setText(QString::number(reply.points));
     lbName->setText(QStringLiteral("%1(%2)").arg(reply.nickName).arg(reply.accountNumber));
     lbLevel->setText(GetUserTitle(reply.userType, reply.userLevel, reply.weekStar));
-    const QString start = FormatConst(DeployConst::HallStartPage,
-                                      {QString::number(reply.accountNumber), m_session->passwordDigest()});
+    const QString start =
+        FormatConst(DeployConst::HallStartPage,
+                    {QString::number(reply.accountNumber), m_session->passwordDigest()});
     if (!start.isEmpty())
         loadPage(QUrl(start));
 }
@@ -352,7 +361,8 @@ void TfrmHall::btnSearchClick()
         return;
     const QString address =
         FormatConst(DeployConst::RoomSearchPage,
-                    {edtSearch->text(), QString::number(m_session->accountNumber()), m_session->passwordDigest()});
+                    {edtSearch->text(), QString::number(m_session->accountNumber()),
+                     m_session->passwordDigest()});
     if (!address.isEmpty())
         loadPage(QUrl(address));
 }
@@ -439,7 +449,10 @@ std::optional<QString> TfrmHall::AskRoomPassword()
     return AskText(this, QStringLiteral("请输入房间密码"), QStringLiteral("密码"), true);
 }
 
-int TfrmHall::openRoomCount() const { return static_cast<int>(openRoomNumbers().size()); }
+int TfrmHall::openRoomCount() const
+{
+    return static_cast<int>(openRoomNumbers().size());
+}
 
 QWidget* TfrmHall::createRoomWindow(const TRoomLoginInfo&)
 {
@@ -461,8 +474,8 @@ void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
     QCoreApplication::processEvents();
     QWidget* room = createRoomWindow(login);
     if (!room) {
-        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
-                    QMessageBox::Critical);
+        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
+                    QStringLiteral("错误"), QMessageBox::Critical);
         if (m_hint)
             m_hint->hide();
         setEnabled(true);
@@ -476,11 +489,11 @@ void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
 void TfrmHall::btnInRoomClick()
 {
     // The debug entry: no limit, no hint.
-    const TRoomLoginInfo login =
-        m_entry.DebugEntry(edtRoomID->text().toInt(), ResolveHost(m_debugRoomAddress), entryAccount());
+    const TRoomLoginInfo login = m_entry.DebugEntry(
+        edtRoomID->text().toInt(), ResolveHost(m_debugRoomAddress), entryAccount());
     if (!createRoomWindow(login))
-        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"), QStringLiteral("错误"),
-                    QMessageBox::Critical);
+        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
+                    QStringLiteral("错误"), QMessageBox::Critical);
 }
 
 void TfrmHall::closeEvent(QCloseEvent* event)

@@ -124,7 +124,7 @@ private:
     QMap<int32_t, QPointer<QWidget>> m_rooms;
     RoomEntry m_entry;
     QHBoxLayout* m_body = nullptr;
-    QUrl m_pendingPage; // loaded once the hall pages exist
+    QUrl m_pendingPage;         // loaded once the hall pages exist
     bool m_searchTyped = false; // the search box holds the user's text, not the placeholder
     QString m_debugRoomAddress;
     TfrmNetChoose* m_netChoose = nullptr;

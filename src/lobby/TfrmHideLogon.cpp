@@ -17,7 +17,8 @@ TfrmHideLogon::TfrmHideLogon(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnYes);
     buttons->addWidget(btnNo);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("您有隐身登录到房间的权限，你是否隐身登录到房间？"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("您有隐身登录到房间的权限，你是否隐身登录到房间？"), this));
     layout->addWidget(ckSkip);
     layout->addLayout(buttons);
     connect(btnYes, &QPushButton::clicked, this, &QDialog::accept);

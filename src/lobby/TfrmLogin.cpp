@@ -3,8 +3,8 @@
 #include "AccountFiles.h"
 #include "AppPaths.h"
 #include "ConstUtils.h"
-#include "LobbyRules.h"
 #include "Launcher.h"
+#include "LobbyRules.h"
 #include "MessageBoxes.h"
 #include "NetTypeSetting.h"
 #include "TMaskOffSet.h"
@@ -66,7 +66,8 @@ TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(32);
     cbbServers = new QComboBox(this);
-    cbbServers->addItems({QStringLiteral("TivanoOstra-电信登录点"), QStringLiteral("TivanoOstra-网通登录点")});
+    cbbServers->addItems(
+        {QStringLiteral("TivanoOstra-电信登录点"), QStringLiteral("TivanoOstra-网通登录点")});
     cbbServers->setCurrentIndex(ReadNetType() != 0 ? 1 : 0);
     ckNotepwd = new QCheckBox(QStringLiteral("记住密码"), this);
     ckAutoLogin = new QCheckBox(QStringLiteral("自动登录"), this);
@@ -307,8 +308,8 @@ void TfrmLogin::ShowLoginError(const QString& text)
 void TfrmLogin::AskForUpdate()
 {
     // The download window comes later: either answer ends the program.
-    AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"), QStringLiteral("提示"),
-             QMessageBox::Information);
+    AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"),
+             QStringLiteral("提示"), QMessageBox::Information);
     LoginResult(1);
 }
 
@@ -326,15 +327,14 @@ void TfrmLogin::OpenRegistration(int mode)
     m_loginKind = mode;
     auto* registration = new TfrmWbRegist(this);
     registration->SetMode(mode);
-    registration->SetPromotion(ReadPromotionNumber(AppPaths::appPath(QStringLiteral("loginsl.dat"))));
-    registration->SetCallback([this](const QString& account, const QString& password) {
-        LoginWith(account, password);
-    });
+    registration->SetPromotion(
+        ReadPromotionNumber(AppPaths::appPath(QStringLiteral("loginsl.dat"))));
+    registration->SetCallback(
+        [this](const QString& account, const QString& password) { LoginWith(account, password); });
     if (mode == Guest) {
         // A guest page that fails or never loads ends as a failed connection.
-        connect(registration, &TfrmWbRegist::pageFailed, this, [this] {
-            ShowLoginError(QStringLiteral("与服务器连接超时！请检查网络状况！"));
-        });
+        connect(registration, &TfrmWbRegist::pageFailed, this,
+                [this] { ShowLoginError(QStringLiteral("与服务器连接超时！请检查网络状况！")); });
         setAllInputsEnabled(false);
         registration->StartGuest();
         ckNotepwd->setChecked(true);

@@ -31,7 +31,12 @@ class TfrmLogin : public QDialog
     Q_OBJECT
 
 public:
-    enum LoginKind { Ordinary = 0, Guest = 2, Failed = 3 };
+    enum LoginKind
+    {
+        Ordinary = 0,
+        Guest = 2,
+        Failed = 3
+    };
     static constexpr int BannerDelayMs = 250;
 
     // resources: the program's resource bundle, for the banner picture.

@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 TfrmPersonBank::TfrmPersonBank(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("个人银行"));
@@ -62,7 +61,10 @@ TfrmPersonBank::TfrmPersonBank(QWidget* parent) : QDialog(parent)
     m_veltrix.CreateInstance();
 }
 
-TfrmPersonBank::~TfrmPersonBank() { closeSession(); }
+TfrmPersonBank::~TfrmPersonBank()
+{
+    closeSession();
+}
 
 void TfrmPersonBank::closeSession()
 {
@@ -120,8 +122,9 @@ void TfrmPersonBank::btnConfirmClick()
         return;
     }
     if (m_session) {
-        m_session->Move(cbbOperationType->currentIndex() == 0 ? HallProtocol::BankOperation::Deposit
-                                                              : HallProtocol::BankOperation::Withdraw,
+        m_session->Move(cbbOperationType->currentIndex() == 0
+                            ? HallProtocol::BankOperation::Deposit
+                            : HallProtocol::BankOperation::Withdraw,
                         *amount, edtPassword->text());
     }
 }

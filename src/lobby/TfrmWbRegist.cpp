@@ -103,15 +103,15 @@ void TfrmWbRegist::finish()
     QWebEnginePage* page = wbRgst->page();
     page->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
                         [this, page](const QVariant& account) {
-                            page->runJavaScript(
-                                QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
-                                [this, account](const QVariant& password) {
-                                    const Callback callback = m_callback;
-                                    const QString a = account.toString().trimmed();
-                                    const QString p = password.toString().trimmed();
-                                    close();
-                                    if (callback)
-                                        callback(a, p);
-                                });
+                            page->runJavaScript(QString::fromLatin1(ReadTexts) +
+                                                    "(['Label2', 'LogonPassword'])",
+                                                [this, account](const QVariant& password) {
+                                                    const Callback callback = m_callback;
+                                                    const QString a = account.toString().trimmed();
+                                                    const QString p = password.toString().trimmed();
+                                                    close();
+                                                    if (callback)
+                                                        callback(a, p);
+                                                });
                         });
 }

@@ -20,7 +20,11 @@ class TfrmWbRegist : public QDialog
     Q_OBJECT
 
 public:
-    enum Mode { Registration = 0, Guest = 2 };
+    enum Mode
+    {
+        Registration = 0,
+        Guest = 2
+    };
     static constexpr int GuestTimeoutMs = 15000;
     using Callback = std::function<void(const QString& account, const QString& password)>;
 

@@ -22,7 +22,8 @@ bool TClientEngineHelper::CreateInstance()
     m_module = OpenPlatformLibrary(LibraryName, "TClientEngineHelper");
     if (!m_module)
         return false;
-    const auto create = reinterpret_cast<CreateClientEngineFunction>(dlsym(m_module, "CreateClientEngine"));
+    const auto create =
+        reinterpret_cast<CreateClientEngineFunction>(dlsym(m_module, "CreateClientEngine"));
     IClientEngine* engine = nullptr;
     if (!create || create(&engine) != ComResult::Ok || !engine) {
         m_module = nullptr;

@@ -91,7 +91,10 @@ int32_t UdpSocket::QueryInterface(const TGuid& iid, void** object)
     return ComResult::NoInterface;
 }
 
-int32_t UdpSocket::AddRef() { return ++m_refCount; }
+int32_t UdpSocket::AddRef()
+{
+    return ++m_refCount;
+}
 
 int32_t UdpSocket::Release()
 {

@@ -20,7 +20,8 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMes
     return box.clickedButton() == yes;
 }
 
-std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt, bool password)
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                               bool password)
 {
     QInputDialog box(parent);
     box.setWindowTitle(caption);

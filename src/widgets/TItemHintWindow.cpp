@@ -56,4 +56,7 @@ void TItemHintWindow::ShowHint(const QString& text, const QPoint& globalPos)
     raise();
 }
 
-void TItemHintWindow::HideHint() { hide(); }
+void TItemHintWindow::HideHint()
+{
+    hide();
+}

@@ -57,8 +57,8 @@ TEST_F(DataModule, ResourcesOfEveryTypeLoad)
     QImage strip;
     EXPECT_TRUE(res.LoadBitmap(strip, "userhead", "bmp")); // names match in any case
     EXPECT_EQ(strip.size(), QSize(40 * 39, 40));
-    for (const char* name : {"imageLoginBar", "gifDownLoad", "gifVideoBack", "gifVideoWait",
-                             "icoinfos"}) {
+    for (const char* name :
+         {"imageLoginBar", "gifDownLoad", "gifVideoBack", "gifVideoWait", "icoinfos"}) {
         QMovie movie;
         EXPECT_TRUE(res.LoadGif(movie, name, "GIF")) << name;
         EXPECT_TRUE(movie.jumpToFrame(0)) << name;
@@ -84,8 +84,7 @@ TEST_F(DataModule, MissingFilterListStillCreatesSealsAndStrips)
     EXPECT_TRUE(data.filterWords.isEmpty());
     EXPECT_EQ(data.imgLstUserOrder.count(), 175);
     EXPECT_EQ(data.FaceList.count(), 39);
-    const QByteArray log =
-        TestSupport::readFile("Log/" + DayLogFileName(QDate::currentDate()));
+    const QByteArray log = TestSupport::readFile("Log/" + DayLogFileName(QDate::currentDate()));
     EXPECT_TRUE(log.contains("Filter.txt")) << log.constData();
 }
 

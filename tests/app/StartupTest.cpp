@@ -42,20 +42,25 @@ TEST(Startup, RunsTheStartupStepsInOrder)
 {
     ASSERT_TRUE(TestSupport::installDist());
     const QStringList lines = runUntilLoginDialog(true, 60000);
-    const QStringList expectedOrder{
-        "start: debug log on",          "start: application object",
-        "data module: reset process values", "data module: exception handler",
-        "data module: application directory", "data module: resource bundle loaded",
-        "data module: skins",           "data module: filter words",
-        "data module: seal list",       "data module: image strips 175 12 6 39",
-        "start: data module created",   "start: hall window created",
-        "start: login dialog created"};
+    const QStringList expectedOrder{"start: debug log on",
+                                    "start: application object",
+                                    "data module: reset process values",
+                                    "data module: exception handler",
+                                    "data module: application directory",
+                                    "data module: resource bundle loaded",
+                                    "data module: skins",
+                                    "data module: filter words",
+                                    "data module: seal list",
+                                    "data module: image strips 175 12 6 39",
+                                    "start: data module created",
+                                    "start: hall window created",
+                                    "start: login dialog created"};
     qsizetype at = 0;
     for (const QString& step : expectedOrder) {
         while (at < lines.size() && !lines[at].startsWith(step))
             ++at;
-        EXPECT_LT(at, lines.size()) << "missing or out of order: " << step.toStdString()
-                                    << "\n" << lines.join('\n').toStdString();
+        EXPECT_LT(at, lines.size()) << "missing or out of order: " << step.toStdString() << "\n"
+                                    << lines.join('\n').toStdString();
     }
 }
 

@@ -1,5 +1,5 @@
-#include "AppPaths.h"
 #include "ChatLines.h"
+#include "AppPaths.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -31,14 +31,14 @@ TEST_P(Emoticons, CodesBecomePictures)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Emoticons,
-    ::testing::Values(
-        EmoticonCase{"a\\e105b", "a" + picture("Emotions/5.gif") + "b"},
-        EmoticonCase{"\\E101", picture("VIPEmotions/1.gif")},
-        EmoticonCase{"x\\e100y", "x\\e100y"},   // below 101: unchanged
-        EmoticonCase{"\\eabc!", "\\eabc!"},     // not a number
-        EmoticonCase{"end\\e1", "end\\e1"},     // short code read from what is there
-        EmoticonCase{"\\e999\\E102<b>", picture("Emotions/899.gif") + picture("VIPEmotions/2.gif") + "<b>"},
-        EmoticonCase{"plain 文字", "plain 文字"}));
+    ::testing::Values(EmoticonCase{"a\\e105b", "a" + picture("Emotions/5.gif") + "b"},
+                      EmoticonCase{"\\E101", picture("VIPEmotions/1.gif")},
+                      EmoticonCase{"x\\e100y", "x\\e100y"}, // below 101: unchanged
+                      EmoticonCase{"\\eabc!", "\\eabc!"},   // not a number
+                      EmoticonCase{"end\\e1", "end\\e1"},   // short code read from what is there
+                      EmoticonCase{"\\e999\\E102<b>", picture("Emotions/899.gif") +
+                                                          picture("VIPEmotions/2.gif") + "<b>"},
+                      EmoticonCase{"plain 文字", "plain 文字"}));
 
 TEST(ChatLines, FilterWordsInListOrder)
 {
@@ -90,8 +90,9 @@ TEST(ChatLines, ColouredWordHeaders)
                   QStringLiteral("<a href=\"id:1002:小李%1\" class=\"nickrgb\">小李%1</a>"
                                  "<FONT class=\"nickrgb\"> 说: </FONT><i>w</i>"));
     EXPECT_EQ(ChatLineHtml(sender, ChatParty{}, "w"),
-              QStringLiteral("<a href=\"id:1001:小王\" class=\"nickrgb\">小王(1001)</a>"
-                             "<FONT class=\"nickrgb\"> 对 大家 </FONT><FONT class=\"nickrgb\"> 说: </FONT>w"));
+              QStringLiteral(
+                  "<a href=\"id:1001:小王\" class=\"nickrgb\">小王(1001)</a>"
+                  "<FONT class=\"nickrgb\"> 对 大家 </FONT><FONT class=\"nickrgb\"> 说: </FONT>w"));
 }
 
 TEST(ChatLines, OwnLines)
@@ -100,12 +101,15 @@ TEST(ChatLines, OwnLines)
     EXPECT_EQ(OwnMessageLine(OwnLineKind::ToEverybody, 0, {}, "hi bad\\e101", {"bad"}, time),
               QStringLiteral("<FONT class=\"nickrgb\">您 对 大家 说:</FONT> hi ***") +
                   picture("Emotions/1.gif") + QStringLiteral("(09:05:07)<BR>"));
-    EXPECT_EQ(OwnMessageLine(OwnLineKind::ToOne, 1002, QStringLiteral("小李"), "x", {}, time),
-              QStringLiteral("<FONT class=\"nickrgb\">您 对 </FONT><a href=\"id:1002:小李\" "
-                             "class=\"nickrgb\">小李(1002)</a><FONT class=\"nickrgb\"> 说:</FONT> x(09:05:07)<BR>"));
+    EXPECT_EQ(
+        OwnMessageLine(OwnLineKind::ToOne, 1002, QStringLiteral("小李"), "x", {}, time),
+        QStringLiteral(
+            "<FONT class=\"nickrgb\">您 对 </FONT><a href=\"id:1002:小李\" "
+            "class=\"nickrgb\">小李(1002)</a><FONT class=\"nickrgb\"> 说:</FONT> x(09:05:07)<BR>"));
     EXPECT_EQ(OwnMessageLine(OwnLineKind::Whisper, 0, QStringLiteral("小李"), "x", {}, time),
-              QStringLiteral("<FONT class=\"red\">您 对 </FONT><a href=\"id:0:小李\" "
-                             "class=\"red\">小李</a><FONT class=\"red\"> 悄悄说: </FONT>x(09:05:07)<BR>"));
+              QStringLiteral(
+                  "<FONT class=\"red\">您 对 </FONT><a href=\"id:0:小李\" "
+                  "class=\"red\">小李</a><FONT class=\"red\"> 悄悄说: </FONT>x(09:05:07)<BR>"));
 }
 
 TEST(ChatLines, IncomingLinesFromTheEngine)
@@ -114,7 +118,8 @@ TEST(ChatLines, IncomingLinesFromTheEngine)
     const ChatParty sender{1001, QStringLiteral("小<王>"), 1, 100, -1};
     EXPECT_EQ(IncomingChatHtml(sender, ChatParty{}, "hi\\e102", false, time),
               ChatLineHtml(sender, ChatParty{}, "hi" + picture("Emotions/2.gif") + "(23:00:01)"));
-    EXPECT_EQ(IncomingChatHtml(sender, ChatParty{1002, QStringLiteral("小李"), 1, 100, -1}, "psst", true, time),
+    EXPECT_EQ(IncomingChatHtml(sender, ChatParty{1002, QStringLiteral("小李"), 1, 100, -1}, "psst",
+                               true, time),
               QStringLiteral("<a href=\"id:1001:小&lt;王&gt;\" class=\"red\">小&lt;王&gt;(1001)</a>"
                              "<FONT class=\"red\"> 悄悄对您说: </FONT>psst(23:00:01)"));
 }
@@ -122,11 +127,15 @@ TEST(ChatLines, IncomingLinesFromTheEngine)
 TEST(ChatLines, EnteringAndLeavingLines)
 {
     const ChatParty user{1003, QStringLiteral("小张"), 1, 100, -1};
-    const QString header = QStringLiteral("<a href=\"id:1003:小张\" class=\"nickrgb\">小张(1003)</a>");
-    EXPECT_EQ(EnterLeaveHtml(user, true, false), header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT>"));
+    const QString header =
+        QStringLiteral("<a href=\"id:1003:小张\" class=\"nickrgb\">小张(1003)</a>");
+    EXPECT_EQ(EnterLeaveHtml(user, true, false),
+              header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT>"));
     EXPECT_EQ(EnterLeaveHtml(user, true, true),
-              header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT> <a href=\"zb:enterroom_1003\">[转播]</a>"));
-    EXPECT_EQ(EnterLeaveHtml(user, false, true), header + QStringLiteral("<FONT class=\"nickrgb\"> 离开房间</FONT>"));
+              header + QStringLiteral("<FONT class=\"nickrgb\"> 进入房间</FONT> <a "
+                                      "href=\"zb:enterroom_1003\">[转播]</a>"));
+    EXPECT_EQ(EnterLeaveHtml(user, false, true),
+              header + QStringLiteral("<FONT class=\"nickrgb\"> 离开房间</FONT>"));
 }
 
 } // namespace

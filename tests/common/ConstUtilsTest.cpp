@@ -72,8 +72,8 @@ protected:
         for (qsizetype at = 0; at < plain.size(); at += 63) {
             QByteArray chunk = plain.mid(at, 63);
             chunk.append(63 - chunk.size(), '\0');
-            BIGNUM* m = BN_bin2bn(reinterpret_cast<const unsigned char*>(chunk.constData()), 63,
-                                  nullptr);
+            BIGNUM* m =
+                BN_bin2bn(reinterpret_cast<const unsigned char*>(chunk.constData()), 63, nullptr);
             BIGNUM* c = BN_new();
             BN_mod_exp(c, m, m_e.get(), m_n.get(), ctx.get());
             QByteArray block(64, '\0');
@@ -121,7 +121,8 @@ TEST_F(RsaConstants, WrongOrMissingKeyGivesNoText)
     EXPECT_EQ(DecipherConstBlocks(cipher, hexOf(m_n.get()), hexOf(m_d.get())),
               QByteArray("http://x.test/"));
     EXPECT_TRUE(DecipherConstBlocks(cipher, QString(), QString()).isEmpty());
-    EXPECT_TRUE(DecipherConstBlocks(cipher.left(126), hexOf(m_n.get()), hexOf(m_d.get())).isEmpty());
+    EXPECT_TRUE(
+        DecipherConstBlocks(cipher.left(126), hexOf(m_n.get()), hexOf(m_d.get())).isEmpty());
     EXPECT_NE(DecipherConstBlocks(cipher, hexOf(m_n.get()), hexOf(m_e.get())),
               QByteArray("http://x.test/"));
     EXPECT_THROW(DecipherConstBlocks("zz" + cipher, hexOf(m_n.get()), hexOf(m_d.get())), HexError);
@@ -129,9 +130,10 @@ TEST_F(RsaConstants, WrongOrMissingKeyGivesNoText)
 
 TEST(GetConstText, ReadsTheInstallationsDeploymentFile)
 {
-    TestSupport::writeFile("deploy.ini", "[Const]\r\n0=http://127.0.0.1:8080/\r\n"
-                                         "11=http://127.0.0.1:8080/search?key=%s&UserID=%s&UserPass=%s\r\n"
-                                         "9=\xBB\xB6\xD3\xAD%d\r\n6=http://h/r?mode=%s\r\n");
+    TestSupport::writeFile("deploy.ini",
+                           "[Const]\r\n0=http://127.0.0.1:8080/\r\n"
+                           "11=http://127.0.0.1:8080/search?key=%s&UserID=%s&UserPass=%s\r\n"
+                           "9=\xBB\xB6\xD3\xAD%d\r\n6=http://h/r?mode=%s\r\n");
     EXPECT_EQ(GetConstText(0), QStringLiteral("http://127.0.0.1:8080/"));
     EXPECT_EQ(GetConstText(200), QString());
     EXPECT_EQ(FormatConst(11, {QStringLiteral("舞 厅&x"), QStringLiteral("10086"),
@@ -176,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"%d", "s", {QStringLiteral("x")}, false, std::nullopt},   // kind differs
         FillCase{"%s%s", "s", {QStringLiteral("x")}, false, std::nullopt}, // too many
         FillCase{"%s", "ss", {QStringLiteral("x"), QStringLiteral("y")}, false, std::nullopt},
-        FillCase{"%x", "", {}, false, std::nullopt},                        // unknown sequence
+        FillCase{"%x", "", {}, false, std::nullopt}, // unknown sequence
         FillCase{"%n%s", "s", {QStringLiteral("x")}, false, std::nullopt},
-        FillCase{"50%", "", {}, false, std::nullopt},                       // dangling '%'
-        FillCase{"%s", "s", {}, false, std::nullopt}));                     // argument missing
+        FillCase{"50%", "", {}, false, std::nullopt},   // dangling '%'
+        FillCase{"%s", "s", {}, false, std::nullopt})); // argument missing
 
 } // namespace

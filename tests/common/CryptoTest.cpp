@@ -39,7 +39,9 @@ TEST(PasswordCipher, ReadsBackTrimmed)
                   QStringLiteral("0600000000000000FAFEF534DF149C0D1A45147C846CABD6"), "vjx"),
               QByteArray("abc123"));
     for (const QByteArray& plain : {QByteArray("p"), QByteArray("exactly16bytes!!"),
-                                   QByteArray("\xC3\xDC\xC2\xEB" "gbk"), QByteArray(40, 'z')}) {
+                                    QByteArray("\xC3\xDC\xC2\xEB"
+                                               "gbk"),
+                                    QByteArray(40, 'z')}) {
         EXPECT_EQ(PasswordCipher::decipher(PasswordCipher::encipher(plain, "vjx"), "vjx"), plain);
     }
     // Spaces and zero bytes at either end are trimmed, inner spaces kept.

@@ -21,7 +21,10 @@ QByteArray bottomUp(const QList<quint32>& topDownRows)
     return bits;
 }
 
-QList<quint32> rows(int count, quint32 pattern) { return QList<quint32>(count, pattern); }
+QList<quint32> rows(int count, quint32 pattern)
+{
+    return QList<quint32>(count, pattern);
+}
 
 TEST(CursorMargin, ColourCursorUsesLowestDrawnRowOfTheAndMask)
 {

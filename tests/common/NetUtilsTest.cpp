@@ -1,5 +1,5 @@
-#include "Launcher.h"
 #include "NetUtils.h"
+#include "Launcher.h"
 
 #include <QRegularExpression>
 

@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         SealCase{"nocount", "[1]\r\nID=5\r\n", 0, 0, 0, 0, 0, 0, ""},
         SealCase{"zero", "[Count]\r\nCount=0\r\n[1]\r\nID=5\r\n", 0, 0, 0, 0, 0, 0, ""},
         SealCase{"defaults", "[Count]\r\nCount=1\r\n[1]\r\n", 1, 1101, 101, 1, 500, 50, ""},
-        SealCase{"full", "[count]\r\ncount=2\r\n[1]\r\nID=7\r\nType=3\r\nName=\xB0\xAE\xD0\xC4\r\n"
-                         "Value=800\r\nTime=60\r\n[2]\r\nID=8\r\n",
+        SealCase{"full",
+                 "[count]\r\ncount=2\r\n[1]\r\nID=7\r\nType=3\r\nName=\xB0\xAE\xD0\xC4\r\n"
+                 "Value=800\r\nTime=60\r\n[2]\r\nID=8\r\n",
                  2, 3007, 7, 3, 800, 60, "爱心"},
         // The name is cut to 20 bytes; 11 Chinese characters would take 22.
         SealCase{"longname",

@@ -1,5 +1,5 @@
-#include "Gbk.h"
 #include "TextUtils.h"
+#include "Gbk.h"
 
 #include <gtest/gtest.h>
 

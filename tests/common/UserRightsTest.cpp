@@ -12,7 +12,9 @@ struct HiddenCase
     bool sees;
 };
 
-class HiddenUsers : public ::testing::TestWithParam<HiddenCase> {};
+class HiddenUsers : public ::testing::TestWithParam<HiddenCase>
+{
+};
 
 TEST_P(HiddenUsers, AreShownToEntitledViewersOnly)
 {

@@ -33,9 +33,10 @@ TEST_F(Accounts, FolderNamesAreSafeOrRefused)
     EXPECT_EQ(AccountFiles::folderName(" demo "), QStringLiteral("demo"));
     EXPECT_EQ(AccountFiles::folderName("10001"), QStringLiteral("10001"));
     EXPECT_EQ(AccountFiles::folderName(QStringLiteral("演示")), QStringLiteral("演示"));
-    for (const QString& bad : {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
-                              QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
-                              QStringLiteral("tab\tname"), QStringLiteral("line\nbreak"), QString(65, 'x')})
+    for (const QString& bad :
+         {QString(), QStringLiteral("  "), QStringLiteral("."), QStringLiteral(".."),
+          QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral("a\\b"),
+          QStringLiteral("tab\tname"), QStringLiteral("line\nbreak"), QString(65, 'x')})
         EXPECT_FALSE(AccountFiles::folderName(bad)) << bad.toStdString();
     EXPECT_TRUE(AccountFiles::configPath("../x").isEmpty());
     // Nothing is written for a refused name, and nothing escapes "Users/".
@@ -82,7 +83,8 @@ TEST_F(Accounts, SavingAfterLoginCreatesTheAccount)
     AccountFiles::saveAfterLogin(" newuser ", false, true, "pa ss", "vjx");
     const IniFile config(TestSupport::appDir() + "Users/newuser/Config.dat");
     EXPECT_EQ(config.readString("user", "isp"), "1");
-    EXPECT_EQ(PasswordCipher::decipher(config.readString("user", "path"), "vjx"), QByteArray("pa ss"));
+    EXPECT_EQ(PasswordCipher::decipher(config.readString("user", "path"), "vjx"),
+              QByteArray("pa ss"));
     EXPECT_EQ(config.readString("font", "roomfont"), AccountFiles::DefaultFont);
     EXPECT_EQ(config.readString("user", "type", "0"), "0");
     EXPECT_EQ(AccountFiles::lastLogin(), QStringLiteral("newuser"));

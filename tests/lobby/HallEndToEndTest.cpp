@@ -1,19 +1,19 @@
 #include "ImageList.h"
-#include "ProgramWindows.h"
-#include "Launcher.h"
 #include "IniFile.h"
+#include "Launcher.h"
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
 #include "NetTypeSetting.h"
+#include "ProgramWindows.h"
 #include "ServerProcess.h"
 #include "TResDLL.h"
 #include "TestSupport.h"
+#include "TfrmExitMsg.h"
 #include "TfrmHall.h"
+#include "TfrmHideLogon.h"
 #include "TfrmLogin.h"
 #include "TfrmNetChoose.h"
 #include "TfrmPersonBank.h"
-#include "TfrmExitMsg.h"
-#include "TfrmHideLogon.h"
 #include "TfrmWbRegist.h"
 
 #include <QCheckBox>
@@ -22,10 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -51,7 +51,8 @@ protected:
         login->cbbUserID->setEditText(account);
         login->edtPassword->setText("demo123");
         QTest::mouseClick(login->btnLogin, Qt::LeftButton);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
         hall->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(hall.get()));
     }
@@ -75,20 +76,23 @@ TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)
     EXPECT_EQ(hall->lstNavigate->item(0)->text(), QStringLiteral("热门推荐\n当前在线人数:0"));
     EXPECT_FALSE(hall->lstNavigate->item(0)->icon().isNull());
     EXPECT_EQ(hall->lbCount->text(), "0");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
     EXPECT_TRUE(pageHolds(QStringLiteral("欢迎您，演示用户")));
 
     // An area of the list opens its page with the account appended.
     QTest::mouseClick(hall->lstNavigate->viewport(), Qt::LeftButton, {},
                       hall->lstNavigate->visualItemRect(hall->lstNavigate->item(2)).center());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/area"; }, 15000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/area"; }, 15000));
     EXPECT_TRUE(hall->wbHall->url().query().contains("UserID=10001"));
 }
 
 TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
 {
     logIn("demo");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
     MessageBoxCatcher catcher;
     // A locked room asks an ordinary user for its password; cancelling enters nothing.
     hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
@@ -99,7 +103,8 @@ TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
     hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1001\"]').click()");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == 2; }, 10000));
     EXPECT_EQ(catcher.boxes[1].caption, QStringLiteral("错误"));
-    EXPECT_EQ(catcher.boxes[1].text, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
+    EXPECT_EQ(catcher.boxes[1].text,
+              QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
     EXPECT_TRUE(hall->isEnabled());
     EXPECT_TRUE(pageHolds(QStringLiteral("演示房间"))); // the page stayed
 }
@@ -134,8 +139,10 @@ TEST_F(HallEndToEnd, SearchBoxPlaceholder)
     hall->edtSearch->setFocus();
     QTest::keyClicks(hall->edtSearch, "1002");
     QTest::keyClick(hall->edtSearch, Qt::Key_Return);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/search"; }, 15000));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return hall->wbHall->url().path() == "/search"; }, 15000));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
 }
 
 TEST_F(HallEndToEnd, BankMovesCoins)
@@ -145,7 +152,8 @@ TEST_F(HallEndToEnd, BankMovesCoins)
     auto* bank = hall->findChild<TfrmPersonBank*>();
     ASSERT_NE(bank, nullptr);
     // The bank opens with the balances, proven by the login password, before anything is typed.
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50000"; }, 15000))
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50000"; }, 15000))
         << bank->lblTip5->text().toStdString();
     EXPECT_EQ(bank->lblCarryScore->text(), "100000");
     EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您请求的操作已经成功完成！"));
@@ -160,20 +168,23 @@ TEST_F(HallEndToEnd, BankMovesCoins)
     for (const char* amount : {"0", "-5", "abc"}) {
         bank->edtModifyScore->setText(amount);
         QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
-        EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您输入的金币数量不正确，请重新输入！")) << amount;
+        EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您输入的金币数量不正确，请重新输入！"))
+            << amount;
         EXPECT_TRUE(bank->edtModifyScore->text().isEmpty());
     }
     bank->edtPassword->setText("demo123");
     bank->edtModifyScore->setText("1000");
     QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "51000"; }, 10000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "51000"; }, 10000));
     EXPECT_EQ(bank->lblCarryScore->text(), "99000");
     EXPECT_EQ(bank->lblTip5->text(), QStringLiteral("您请求的操作已经成功完成！"));
     bank->cbbOperationType->setCurrentIndex(1);
     EXPECT_EQ(bank->btnConfirm->text(), QStringLiteral("确定取出"));
     bank->edtModifyScore->setText("500");
     QTest::mouseClick(bank->btnConfirm, Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50500"; }, 10000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return bank->lblBankScore->text() == "50500"; }, 10000));
     EXPECT_EQ(bank->lblCarryScore->text(), "99500");
     bank->close();
 }
@@ -202,10 +213,12 @@ TEST_F(HallEndToEnd, NetworkChoiceRoundTrip)
 TEST_F(HallEndToEnd, GuestLoginMarksTheAccount)
 {
     QTest::mouseClick(login->btnVisitorLogin, Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000));
     const QString account = login->currentAccountText();
     EXPECT_TRUE(hall->windowTitle().startsWith(QStringLiteral("大厅(游客")));
-    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/" + account + "/Config.dat").readString("user", "type"),
+    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/" + account + "/Config.dat")
+                  .readString("user", "type"),
               "guest");
 }
 
@@ -216,23 +229,24 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
     AnswerModal<TfrmWbRegist>(&context, [&](TfrmWbRegist* registration) {
         QWebEnginePage* page = registration->wbRgst->page();
         QTimer::singleShot(20000, registration, &QWidget::close); // never hang the test
-        QObject::connect(page, &QWebEnginePage::loadFinished, registration, [&, registration, page] {
-            if (!submitted) {
-                submitted = true;
-                page->runJavaScript(
-                    "document.getElementById('nickname').value = '新用户';"
-                    "document.getElementById('password').value = 'secret123';"
-                    "document.getElementById('confirm').value = 'secret123';"
-                    "document.getElementById('register').click();");
-            } else {
-                registration->close(); // the user closes the window on the result page
-            }
-        });
+        QObject::connect(
+            page, &QWebEnginePage::loadFinished, registration, [&, registration, page] {
+                if (!submitted) {
+                    submitted = true;
+                    page->runJavaScript("document.getElementById('nickname').value = '新用户';"
+                                        "document.getElementById('password').value = 'secret123';"
+                                        "document.getElementById('confirm').value = 'secret123';"
+                                        "document.getElementById('register').click();");
+                } else {
+                    registration->close(); // the user closes the window on the result page
+                }
+            });
     });
     MessageBoxCatcher catcher;
     login->OpenRegistration(TfrmLogin::Ordinary);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000))
-        << submitted << " " << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
+        << submitted << " "
+        << (catcher.boxes.isEmpty() ? std::string() : catcher.boxes[0].text.toStdString());
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(新用户)"));
     EXPECT_EQ(login->edtPassword->text(), "secret123");
 }
@@ -247,7 +261,8 @@ TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
         password = p;
     });
     bool loaded = false;
-    QObject::connect(registration->wbRgst, &QWebEngineView::loadFinished, registration, [&] { loaded = true; });
+    QObject::connect(registration->wbRgst, &QWebEngineView::loadFinished, registration,
+                     [&] { loaded = true; });
     registration->wbRgst->setHtml("<p id='Account'>10099</p><p name='LogonPassword'>abc123</p>");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, 15000));
     registration->show();
@@ -257,13 +272,15 @@ TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !account.isEmpty(); }, 15000));
     EXPECT_EQ(account, "10099");
     EXPECT_EQ(password, "abc123");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return alive.isNull(); }, 5000)) << "the window frees itself";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return alive.isNull(); }, 5000))
+        << "the window frees itself";
 }
 
 TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
 {
     logIn("patrol"); // type 70 may enter hidden, and needs no room passwords
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("密码房间")); }, 15000));
     int asked = 0;
     QObject context;
     ModalWatcher answering(&context, [&](QWidget* window) {
@@ -277,7 +294,8 @@ TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
     });
     MessageBoxCatcher catcher;
     for (int i = 0; i < 2; ++i) {
-        hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
+        hall->wbHall->page()->runJavaScript(
+            "document.querySelector('a[href^=\"room:1002\"]').click()");
         ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == i + 1; }, 10000));
     }
     EXPECT_EQ(asked, 1); // "下次不提示" was ticked the first time
@@ -304,8 +322,8 @@ TEST_F(HallEndToEnd, ToolButtonsOpenThePlatformsPages)
     logIn("demo");
     RecordingLauncher launcher;
     Launcher::install(&launcher);
-    for (QPushButton* button : {hall->btnHomePage, hall->btnHT, hall->btnAddGoldScore,
-                                hall->btnExchange, hall->btnHelp})
+    for (QPushButton* button :
+         {hall->btnHomePage, hall->btnHT, hall->btnAddGoldScore, hall->btnExchange, hall->btnHelp})
         QTest::mouseClick(button, Qt::LeftButton);
     Launcher::install(nullptr);
     const QString web = server.webBase();

@@ -1,5 +1,5 @@
-#include "Gbk.h"
 #include "HallProtocol.h"
+#include "Gbk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,19 @@ namespace {
 uint32_t u32At(const QByteArray& b, int offset)
 {
     return static_cast<uint8_t>(b[offset]) | static_cast<uint8_t>(b[offset + 1]) << 8 |
-           static_cast<uint8_t>(b[offset + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[offset + 3])) << 24;
+           static_cast<uint8_t>(b[offset + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[offset + 3])) << 24;
 }
 uint16_t u16At(const QByteArray& b, int offset)
 {
-    return static_cast<uint16_t>(static_cast<uint8_t>(b[offset]) | static_cast<uint8_t>(b[offset + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[offset]) |
+                                 static_cast<uint8_t>(b[offset + 1]) << 8);
 }
 // The length byte and the bytes of a text field.
-QByteArray textAt(const QByteArray& b, int offset) { return b.mid(offset + 1, static_cast<uint8_t>(b[offset])); }
+QByteArray textAt(const QByteArray& b, int offset)
+{
+    return b.mid(offset + 1, static_cast<uint8_t>(b[offset]));
+}
 
 void expectZero(const QByteArray& b, int from, int to)
 {

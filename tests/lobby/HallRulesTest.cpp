@@ -36,15 +36,16 @@ TEST_P(RoomLinks, Fields)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RoomLinks,
-    ::testing::Values(LinkCase{"room:1234,x,8000,0", true, 1234, 8000, false, false, false},
-                      LinkCase{"room:1234,x,,1", true, 1234, 10086, true, false, false}, // port missing
-                      LinkCase{"room:1234,x,abc,1,1", true, 1234, 10086, true, true, true},
-                      LinkCase{"room:77,x,9000,0,0", true, 77, 9000, false, true, false},
-                      LinkCase{"room:abc,x,9000,0", true, 0, 9000, false, false, false},
-                      LinkCase{"room:1234,x,8000", false, 0, 0, false, false, false}, // three fields
-                      LinkCase{"room:-5,x,8000,0", false, 0, 0, false, false, false},
-                      LinkCase{"Room:1234,x,8000,0", false, 0, 0, false, false, false}, // other case
-                      LinkCase{"http://127.0.0.1/room:1,2,3,4", false, 0, 0, false, false, false}));
+    ::testing::Values(
+        LinkCase{"room:1234,x,8000,0", true, 1234, 8000, false, false, false},
+        LinkCase{"room:1234,x,,1", true, 1234, 10086, true, false, false}, // port missing
+        LinkCase{"room:1234,x,abc,1,1", true, 1234, 10086, true, true, true},
+        LinkCase{"room:77,x,9000,0,0", true, 77, 9000, false, true, false},
+        LinkCase{"room:abc,x,9000,0", true, 0, 9000, false, false, false},
+        LinkCase{"room:1234,x,8000", false, 0, 0, false, false, false}, // three fields
+        LinkCase{"room:-5,x,8000,0", false, 0, 0, false, false, false},
+        LinkCase{"Room:1234,x,8000,0", false, 0, 0, false, false, false}, // other case
+        LinkCase{"http://127.0.0.1/room:1,2,3,4", false, 0, 0, false, false, false}));
 
 TEST(HallRules, RoomLinksNeverNavigate)
 {
@@ -86,7 +87,8 @@ TEST(HallRules, LimitMessagesAndRights)
     EXPECT_TRUE(MayOpenAnotherRoom(1, 1010, 1));
     EXPECT_FALSE(MayOpenAnotherRoom(1, 1010, 2));
     EXPECT_TRUE(MayOpenAnotherRoom(255, 100, 200));
-    EXPECT_EQ(RoomLimitMessage(1), QStringLiteral("不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."));
+    EXPECT_EQ(RoomLimitMessage(1),
+              QStringLiteral("不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."));
     EXPECT_EQ(RoomLimitMessage(30), QStringLiteral("不能进入更多的房间了！请提升您的用户等级."));
     EXPECT_TRUE(MayEnterHidden(70, 100));
     EXPECT_TRUE(MayEnterHidden(10, 1050));
@@ -108,10 +110,12 @@ NavigationEntry entry(int id, const QString& name, int image, int count)
 
 TEST(Navigation, ParsesTheResponseCall)
 {
-    const auto data = ParseNavigation(
-        "response({\"total\":\"12\",\"area\":[{\"%itemid%\":\"1\",\"%name%\":\"热门\",\"%kindid%\":\"2\","
-        "\"%imgid%\":\"3\",\"%count%\":\"-1\",\"%url%\":\"http://h/a\"},"
-        "{\"%itemid%\":\"x\",\"%name%\":\"bad\",\"%kindid%\":\"1\",\"%imgid%\":\"1\",\"%count%\":\"1\"}]})");
+    const auto data =
+        ParseNavigation("response({\"total\":\"12\",\"area\":[{\"%itemid%\":\"1\",\"%name%\":"
+                        "\"热门\",\"%kindid%\":\"2\","
+                        "\"%imgid%\":\"3\",\"%count%\":\"-1\",\"%url%\":\"http://h/a\"},"
+                        "{\"%itemid%\":\"x\",\"%name%\":\"bad\",\"%kindid%\":\"1\",\"%imgid%\":"
+                        "\"1\",\"%count%\":\"1\"}]})");
     ASSERT_TRUE(data);
     EXPECT_EQ(data->total, "12");
     ASSERT_EQ(data->entries.size(), 1); // the entry with a non-decimal number is skipped

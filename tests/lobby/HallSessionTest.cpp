@@ -78,7 +78,8 @@ TEST_F(HallSessionTest, AllServersDeadGivesTheConnectionError)
     QSignalSpy failed(session.get(), &HallSession::loginFailed);
     session->StartLogin(1, "demo", "demo123");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return failed.size() == 1; }, 30000));
-    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("与服务器连接超时！请检查网络状况！"));
+    EXPECT_EQ(failed.first().first().toString(),
+              QStringLiteral("与服务器连接超时！请检查网络状况！"));
 }
 
 TEST_F(HallSessionTest, AnotherRequiredVersionAsksForAnUpdate)
@@ -130,7 +131,8 @@ TEST(HallSessionWithoutServer, NoServersNoSocketAndASocketThatDoesNotStartAreRep
     TestSupport::writeFile("loginsl.dat", "[server]\r\nServerCount=0\r\n");
     withoutSocket.StartLogin(1, "demo", "demo123");
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("无法获取到登录服务器IP，请检查网络状况！"));
+    EXPECT_EQ(failed.first().first().toString(),
+              QStringLiteral("无法获取到登录服务器IP，请检查网络状况！"));
     withoutSocket.setLobbyServers(LobbyServers{{"127.0.0.1"}, 7400});
     withoutSocket.StartLogin(1, "demo", "demo123");
     ASSERT_EQ(failed.size(), 2);

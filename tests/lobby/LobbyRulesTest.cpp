@@ -1,6 +1,6 @@
+#include "LobbyRules.h"
 #include "BankSession.h"
 #include "DayLog.h"
-#include "LobbyRules.h"
 #include "NetUtils.h"
 #include "TestSupport.h"
 
@@ -71,7 +71,8 @@ TEST(LobbyRules, RoomServersOfTheLoginNetworkComeFirst)
     EXPECT_EQ(list.size(), 5);
 
     // Empty entries, entries without a comma or with a bad type leave the list as it was.
-    AddRoomServers(list, {"", "   ", "127.0.0.6", "127.0.0.7,x", "127.0.0.8,", QString(20, ' ')}, 2);
+    AddRoomServers(list, {"", "   ", "127.0.0.6", "127.0.0.7,x", "127.0.0.8,", QString(20, ' ')},
+                   2);
     EXPECT_EQ(list.size(), 5);
 }
 
@@ -86,13 +87,15 @@ TEST(LobbyRules, LobbyServerList)
     EXPECT_EQ(servers.port, 7500);
     EXPECT_EQ(ReadPromotionNumber(TestSupport::appDir() + "lobby/loginsl.dat"), 12);
     bool readable = false;
-    const LobbyServers none = ReadLobbyServers(TestSupport::appDir() + "lobby/missing.dat", &readable);
+    const LobbyServers none =
+        ReadLobbyServers(TestSupport::appDir() + "lobby/missing.dat", &readable);
     EXPECT_TRUE(none.addresses.isEmpty());
     EXPECT_EQ(none.port, 7400);
     EXPECT_TRUE(readable) << "a missing file lists no servers and is no damage";
     // A file that is there and cannot be read (here: a folder of that name).
     QDir().mkpath(TestSupport::appDir() + "lobby/damaged.dat");
-    EXPECT_TRUE(ReadLobbyServers(TestSupport::appDir() + "lobby/damaged.dat", &readable).addresses.isEmpty());
+    EXPECT_TRUE(ReadLobbyServers(TestSupport::appDir() + "lobby/damaged.dat", &readable)
+                    .addresses.isEmpty());
     EXPECT_FALSE(readable);
 }
 
@@ -104,8 +107,9 @@ TEST(LobbyRules, BankAmounts)
         std::optional<int32_t> move;
         int32_t request;
     };
-    const Case cases[] = {{"1000", 1000, 1000}, {" 25 ", 25, 25},       {"0", std::nullopt, 0},
-                          {"-5", std::nullopt, -5}, {"abc", std::nullopt, 0}, {"", std::nullopt, 0},
+    const Case cases[] = {{"1000", 1000, 1000},     {" 25 ", 25, 25},
+                          {"0", std::nullopt, 0},   {"-5", std::nullopt, -5},
+                          {"abc", std::nullopt, 0}, {"", std::nullopt, 0},
                           {"1e3", std::nullopt, 0}, {"99999999999", std::nullopt, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(BankMoveAmount(QString::fromLatin1(c.text)), c.move) << c.text;

@@ -15,9 +15,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TIVANO_HOLD_LOCK", account);
         m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {"--gtest_filter=AccountLockHolder.DISABLED_Hold",
-                         "--gtest_also_run_disabled_tests"});
+        m_process.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=AccountLockHolder.DISABLED_Hold", "--gtest_also_run_disabled_tests"});
         QByteArray output;
         while (!output.contains("locked") && m_process.waitForReadyRead(20000))
             output += m_process.readAllStandardOutput();

@@ -98,12 +98,12 @@ TEST_F(LoginDialog, InputMethodTextObeysTheAccountRule)
     {
         QString preedit;
         QString commit;
-        QString text;     // the account box afterwards
+        QString text; // the account box afterwards
         bool forgetsPassword;
     };
     const Case cases[] = {
         {QStringLiteral("zhang"), QString(), QString(), false}, // composing shows nothing
-        {QString(), QStringLiteral("张三"), QString(), false},   // nothing accepted
+        {QString(), QStringLiteral("张三"), QString(), false},  // nothing accepted
         {QString(), QStringLiteral("ab张-1"), QStringLiteral("ab-1"), true},
         {QString(), QStringLiteral("_x"), QStringLiteral("ab-1_x"), true},
     };
@@ -112,7 +112,8 @@ TEST_F(LoginDialog, InputMethodTextObeysTheAccountRule)
         event.setCommitString(c.commit);
         QCoreApplication::sendEvent(box, &event);
         EXPECT_EQ(dialog->cbbUserID->currentText(), c.text) << c.commit.toStdString();
-        EXPECT_EQ(dialog->edtPassword->text().isEmpty(), c.forgetsPassword) << c.commit.toStdString();
+        EXPECT_EQ(dialog->edtPassword->text().isEmpty(), c.forgetsPassword)
+            << c.commit.toStdString();
         if (c.forgetsPassword) {
             EXPECT_FALSE(dialog->ckNotepwd->isChecked());
         }
@@ -204,7 +205,8 @@ TEST_F(LoginDialog, AcceptedLoginSavesTheAccountAndItsMasks)
     EXPECT_EQ(config.keys("MaskOff").size(), 12);
     EXPECT_EQ(config.readString("user", "isp"), "1");
     EXPECT_EQ(config.readString("user", "type", "0"), "0");
-    EXPECT_EQ(IniFile(TestSupport::appDir() + "lastlogin.dat").readString("lastuser", "userid"), "demo");
+    EXPECT_EQ(IniFile(TestSupport::appDir() + "lastlogin.dat").readString("lastuser", "userid"),
+              "demo");
 }
 
 TEST_F(LoginDialog, ServerRefusalIsShownAndTheInputsReturn)

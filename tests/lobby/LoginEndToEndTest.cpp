@@ -7,12 +7,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,7 +79,8 @@ TEST_F(LoginEndToEnd, FallsBackAcrossADeadFirstServer)
     listServers({"127.0.0.2", "127.0.0.1"});
     openWindows();
     typeAndLogin("demo2", "demo123");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 30000));
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(演示用户二)"));
 }
 
@@ -112,9 +113,12 @@ TEST_F(LoginEndToEnd, AGuestPageWithoutAnAccountLeavesTheNextLoginOrdinary)
     EXPECT_FALSE(login->btnLogin->isEnabled());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return inputsEnabled(); }, 30000));
     typeAndLogin("demo", "demo123");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
     EXPECT_TRUE(catcher.boxes.isEmpty());
-    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/demo/Config.dat").readString("user", "type", "0"), "0");
+    EXPECT_EQ(
+        IniFile(TestSupport::appDir() + "Users/demo/Config.dat").readString("user", "type", "0"),
+        "0");
     EXPECT_TRUE(AccountFiles::listAccounts().contains("demo"));
 }
 
@@ -130,13 +134,15 @@ TEST_F(LoginEndToEnd, AGuestPageThatNeverLoadsEndsAsAFailedConnection)
     });
     startServer();
     listServers({"127.0.0.1"});
-    setRegistrationPage(QStringLiteral("http://127.0.0.1:%1/register?mode=%d&promotion=%d").arg(silent.serverPort()));
+    setRegistrationPage(QStringLiteral("http://127.0.0.1:%1/register?mode=%d&promotion=%d")
+                            .arg(silent.serverPort()));
     openWindows();
     MessageBoxCatcher catcher;
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(login->btnVisitorLogin, Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty() && inputsEnabled(); }, 60000));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty() && inputsEnabled(); }, 60000));
     EXPECT_GE(clock.elapsed(), TfrmWbRegist::GuestTimeoutMs);
     EXPECT_FALSE(held.isEmpty()) << "the page was asked for";
     EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("登录失败"));

@@ -64,7 +64,8 @@ TEST_P(Links, Outcome)
     ScriptedDialogs dialogs;
     dialogs.passwordAnswer = c.password;
     RoomEntry entry(dialogs);
-    const RoomEntry::Result result = entry.Follow(QString::fromUtf8(c.address), account(c.type, c.level), c.open);
+    const RoomEntry::Result result =
+        entry.Follow(QString::fromUtf8(c.address), account(c.type, c.level), c.open);
     EXPECT_EQ(result.outcome, c.outcome);
     EXPECT_EQ(dialogs.passwordQuestions, c.passwordQuestions);
     EXPECT_EQ(dialogs.hiddenQuestions, 0);
@@ -85,19 +86,49 @@ using O = RoomEntry::Outcome;
 INSTANTIATE_TEST_SUITE_P(
     Table, Links,
     ::testing::Values(
-        EntryCase{"OpenRoomWithItsPort", "room:1234,x,8000,0", 1, 100, {}, {}, O::Open, 0, 8000, {}},
-        EntryCase{"LockedAsksThePassword", "room:1234,x,,1", 1, 100, {}, QStringLiteral("pw"), O::Open, 1,
-                  10086, QStringLiteral("pw")},
-        EntryCase{"CancelledPassword", "room:1234,x,,1", 1, 100, {}, std::nullopt, O::Cancelled, 1, 0, {}},
+        EntryCase{
+            "OpenRoomWithItsPort", "room:1234,x,8000,0", 1, 100, {}, {}, O::Open, 0, 8000, {}},
+        EntryCase{"LockedAsksThePassword",
+                  "room:1234,x,,1",
+                  1,
+                  100,
+                  {},
+                  QStringLiteral("pw"),
+                  O::Open,
+                  1,
+                  10086,
+                  QStringLiteral("pw")},
+        EntryCase{"CancelledPassword",
+                  "room:1234,x,,1",
+                  1,
+                  100,
+                  {},
+                  std::nullopt,
+                  O::Cancelled,
+                  1,
+                  0,
+                  {}},
         EntryCase{"EmptyPassword", "room:1234,x,,1", 1, 100, {}, QString(), O::Cancelled, 1, 0, {}},
-        EntryCase{"StaffSkipThePassword", "room:1234,x,,1,0", 70, 100, {}, {}, O::Open, 0, 10086, {}},
-        EntryCase{"OtherCaseSchemeLoads", "Room:1234,x,8000,0", 1, 100, {}, {}, O::NotARoom, 0, 0, {}},
-        EntryCase{"WebAddressLoads", "http://127.0.0.1/hall", 1, 100, {}, {}, O::NotARoom, 0, 0, {}},
+        EntryCase{
+            "StaffSkipThePassword", "room:1234,x,,1,0", 70, 100, {}, {}, O::Open, 0, 10086, {}},
+        EntryCase{
+            "OtherCaseSchemeLoads", "Room:1234,x,8000,0", 1, 100, {}, {}, O::NotARoom, 0, 0, {}},
+        EntryCase{
+            "WebAddressLoads", "http://127.0.0.1/hall", 1, 100, {}, {}, O::NotARoom, 0, 0, {}},
         EntryCase{"TooFewFields", "room:1234,x,8000", 1, 100, {}, {}, O::Ignored, 0, 0, {}},
-        EntryCase{"OpenRoomIsRaised", "room:1234,x,8000,1", 1, 100, {1234}, {}, O::RaiseOpen, 0, 0, {}},
+        EntryCase{
+            "OpenRoomIsRaised", "room:1234,x,8000,1", 1, 100, {1234}, {}, O::RaiseOpen, 0, 0, {}},
         EntryCase{"LimitOfOneRoom", "room:1234,x,8000,0", 1, 100, {1001}, {}, O::Refused, 0, 0, {}},
-        EntryCase{"GuestLevelHasNoLimit", "room:1234,x,8000,0", 1, 1080, {1001, 1002, 1003}, {}, O::Open, 0,
-                  8000, {}}),
+        EntryCase{"GuestLevelHasNoLimit",
+                  "room:1234,x,8000,0",
+                  1,
+                  1080,
+                  {1001, 1002, 1003},
+                  {},
+                  O::Open,
+                  0,
+                  8000,
+                  {}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
 TEST(RoomEntry, TheLimitMessageDependsOnTheType)
@@ -106,8 +137,10 @@ TEST(RoomEntry, TheLimitMessageDependsOnTheType)
     RoomEntry entry(dialogs);
     entry.Follow("room:1234,x,8000,0", account(1, 100), {1001});
     entry.Follow("room:1234,x,8000,0", account(25, 100), {1001});
-    EXPECT_EQ(dialogs.limits, (QStringList{QStringLiteral("不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."),
-                                           QStringLiteral("不能进入更多的房间了！请提升您的用户等级.")}));
+    EXPECT_EQ(
+        dialogs.limits,
+        (QStringList{QStringLiteral("不能进入更多的房间了！\n\r如需进入更多房间，请购买会员."),
+                     QStringLiteral("不能进入更多的房间了！请提升您的用户等级.")}));
 }
 
 TEST(RoomEntry, HiddenEntryIsAskedUntilTheUserSkipsTheQuestion)
@@ -129,7 +162,8 @@ TEST(RoomEntry, HiddenEntryIsAskedUntilTheUserSkipsTheQuestion)
     ScriptedDialogs plain;
     RoomEntry ordinary(plain);
     EXPECT_EQ(ordinary.Follow("room:1001,x,10086,0", account(1, 1020), {}).login.Hidden, 0);
-    EXPECT_EQ(ordinary.Follow("room:1001,x,10086,0", account(10, 1050), {}).outcome, RoomEntry::Outcome::Open);
+    EXPECT_EQ(ordinary.Follow("room:1001,x,10086,0", account(10, 1050), {}).outcome,
+              RoomEntry::Outcome::Open);
     EXPECT_EQ(plain.hiddenQuestions, 1) << "type 10 from level 1050 has the right";
 }
 

@@ -13,13 +13,22 @@ uint16_t EngineClient::defaultPort = 0;
 
 namespace {
 
-QString text(const char* bytes) { return Gbk::decode(QByteArrayView(bytes ? bytes : "")); }
+QString text(const char* bytes)
+{
+    return Gbk::decode(QByteArrayView(bytes ? bytes : ""));
+}
 
 } // namespace
 
-EngineClient::EngineClient() { createInstance(); }
+EngineClient::EngineClient()
+{
+    createInstance();
+}
 
-EngineClient::~EngineClient() { closeInstance(); }
+EngineClient::~EngineClient()
+{
+    closeInstance();
+}
 
 void* EngineClient::exported(const char* name)
 {
@@ -108,24 +117,46 @@ void EngineClient::OnRoomEntered(const char* roomName, int32_t, int32_t room, in
 {
     record("OnRoomEntered", {room, gold, score, userType}, {text(roomName)});
 }
-void EngineClient::OnBalance(int32_t gold, int32_t score) { record("OnBalance", {gold, score}); }
-void EngineClient::OnEnterFailed(const char* reason) { record("OnEnterFailed", {}, {text(reason)}); }
-void EngineClient::OnRollingTip(const char* tip, int32_t kind) { record("OnRollingTip", {kind}, {text(tip)}); }
-void EngineClient::OnRoomNote(const char* html) { record("OnRoomNote", {}, {text(html)}); }
-void EngineClient::OnLoudspeaker(const char* html) { record("OnLoudspeaker", {}, {text(html)}); }
+void EngineClient::OnBalance(int32_t gold, int32_t score)
+{
+    record("OnBalance", {gold, score});
+}
+void EngineClient::OnEnterFailed(const char* reason)
+{
+    record("OnEnterFailed", {}, {text(reason)});
+}
+void EngineClient::OnRollingTip(const char* tip, int32_t kind)
+{
+    record("OnRollingTip", {kind}, {text(tip)});
+}
+void EngineClient::OnRoomNote(const char* html)
+{
+    record("OnRoomNote", {}, {text(html)});
+}
+void EngineClient::OnLoudspeaker(const char* html)
+{
+    record("OnLoudspeaker", {}, {text(html)});
+}
 void EngineClient::OnUserEnter(int32_t uid, const char* nickName, int16_t face, int16_t userType,
                                int16_t level, int16_t weekStar, int16_t micMode, uint8_t camera,
                                uint8_t hidden, uint8_t chatBanned, int32_t sealKey)
 {
-    record("OnUserEnter", {uid, face, userType, level, weekStar, micMode, camera, hidden, chatBanned, sealKey},
+    record("OnUserEnter",
+           {uid, face, userType, level, weekStar, micMode, camera, hidden, chatBanned, sealKey},
            {text(nickName)});
 }
-void EngineClient::OnUserLeave(int32_t uid) { record("OnUserLeave", {uid}); }
+void EngineClient::OnUserLeave(int32_t uid)
+{
+    record("OnUserLeave", {uid});
+}
 void EngineClient::OnMicModeChanged(int32_t uid, int32_t, int32_t, int32_t, int16_t micMode)
 {
     record("OnMicModeChanged", {uid, micMode});
 }
-void EngineClient::OnUserTypeChanged(int32_t uid, int16_t userType) { record("OnUserTypeChanged", {uid, userType}); }
+void EngineClient::OnUserTypeChanged(int32_t uid, int16_t userType)
+{
+    record("OnUserTypeChanged", {uid, userType});
+}
 void EngineClient::OnNickChanged(int32_t uid, const char* nickName, int16_t face)
 {
     record("OnNickChanged", {uid, face}, {text(nickName)});
@@ -142,10 +173,14 @@ void EngineClient::OnMicVideo(uint8_t isMe, int32_t uid, const char* nickName, i
                               int16_t level, int16_t micMode, int16_t frameIndex, uint32_t addressA,
                               uint32_t addressB, uint16_t mediaPort)
 {
-    record("OnMicVideo", {isMe, uid, userType, level, micMode, frameIndex, addressA, addressB, mediaPort},
+    record("OnMicVideo",
+           {isMe, uid, userType, level, micMode, frameIndex, addressA, addressB, mediaPort},
            {text(nickName)});
 }
-void EngineClient::OnMicClosed(int32_t uid, int16_t frameIndex) { record("OnMicClosed", {uid, frameIndex}); }
+void EngineClient::OnMicClosed(int32_t uid, int16_t frameIndex)
+{
+    record("OnMicClosed", {uid, frameIndex});
+}
 void EngineClient::OnPrivateMicCut(int32_t uid, const char* nickName)
 {
     record("OnPrivateMicCut", {uid}, {text(nickName)});
@@ -181,6 +216,15 @@ void EngineClient::OnMicViewer(int32_t uid, const char* nickName, int16_t level,
 {
     record("OnMicViewer", {uid, level, extra, action}, {text(nickName)});
 }
-void EngineClient::OnSealChanged(int32_t uid, int32_t sealKey) { record("OnSealChanged", {uid, sealKey}); }
-void EngineClient::OnShake() { record("OnShake", {}); }
-void EngineClient::OnTitlesReset() { record("OnTitlesReset", {}); }
+void EngineClient::OnSealChanged(int32_t uid, int32_t sealKey)
+{
+    record("OnSealChanged", {uid, sealKey});
+}
+void EngineClient::OnShake()
+{
+    record("OnShake", {});
+}
+void EngineClient::OnTitlesReset()
+{
+    record("OnTitlesReset", {});
+}

@@ -71,18 +71,18 @@ public:
     void OnRollingTip(const char* text, int32_t kind) override;
     void OnRoomNote(const char* html) override;
     void OnLoudspeaker(const char* html) override;
-    void OnUserEnter(int32_t uid, const char* nickName, int16_t face, int16_t userType, int16_t level,
-                     int16_t weekStar, int16_t micMode, uint8_t camera, uint8_t hidden,
-                     uint8_t chatBanned, int32_t sealKey) override;
+    void OnUserEnter(int32_t uid, const char* nickName, int16_t face, int16_t userType,
+                     int16_t level, int16_t weekStar, int16_t micMode, uint8_t camera,
+                     uint8_t hidden, uint8_t chatBanned, int32_t sealKey) override;
     void OnUserLeave(int32_t uid) override;
     void OnMicModeChanged(int32_t uid, int32_t, int32_t, int32_t, int16_t micMode) override;
     void OnUserTypeChanged(int32_t uid, int16_t userType) override;
     void OnNickChanged(int32_t uid, const char* nickName, int16_t face) override;
     void OnUserDetail(int32_t uid, int32_t giftScore, int32_t goldScore, uint32_t address) override;
     void OnRoomNameChanged(int32_t room, const char* roomName) override;
-    void OnMicVideo(uint8_t isMe, int32_t uid, const char* nickName, int16_t userType, int16_t level,
-                    int16_t micMode, int16_t frameIndex, uint32_t addressA, uint32_t addressB,
-                    uint16_t mediaPort) override;
+    void OnMicVideo(uint8_t isMe, int32_t uid, const char* nickName, int16_t userType,
+                    int16_t level, int16_t micMode, int16_t frameIndex, uint32_t addressA,
+                    uint32_t addressB, uint16_t mediaPort) override;
     void OnMicClosed(int32_t uid, int16_t frameIndex) override;
     void OnPrivateMicCut(int32_t uid, const char* nickName) override;
     void OnDisconnected(const char* text, int32_t code) override;

@@ -12,16 +12,14 @@ using namespace RoomProtocol;
 
 namespace {
 
-template <typename Record, typename Value>
-Value at(const Record& record, size_t offset)
+template <typename Record, typename Value> Value at(const Record& record, size_t offset)
 {
     Value value;
     std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
     return value;
 }
 
-template <typename Record>
-uint8_t byteAt(const Record& record, size_t offset)
+template <typename Record> uint8_t byteAt(const Record& record, size_t offset)
 {
     return at<Record, uint8_t>(record, offset);
 }
@@ -46,7 +44,8 @@ TEST(EngineRecords, UserRecordsAtTheirOffsets)
     FillUserRecord(sampleUser(), record);
     EXPECT_EQ((at<TRoomUserInfo, int32_t>(record, 0)), 10002);
     EXPECT_EQ(byteAt(record, 4), 10); // five GBK characters
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&record) + 5, 10), Gbk::encode(QStringLiteral("演示用户二")));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&record) + 5, 10),
+              Gbk::encode(QStringLiteral("演示用户二")));
     EXPECT_EQ((at<TRoomUserInfo, int16_t>(record, 42)), 49);
     EXPECT_EQ((at<TRoomUserInfo, int16_t>(record, 44)), 1010);
     EXPECT_EQ((at<TRoomUserInfo, int16_t>(record, 46)), 2022);
@@ -96,8 +95,8 @@ TEST(EngineRecords, RoomSettingsKeepTheBytesTheClientDoesNotRead)
     TRoomSettings record;
     FillRoomSettings(settings, record);
     static_assert(sizeof record == 136);
-    const size_t reservedOffsets[] = {0, 1, 2, 3, 110, 111, 112, 113, 114, 115, 120,
-                                      130, 131, 132, 133, 134, 135};
+    const size_t reservedOffsets[] = {0,   1,   2,   3,   110, 111, 112, 113, 114,
+                                      115, 120, 130, 131, 132, 133, 134, 135};
     static_assert(std::size(reservedOffsets) == ReservedSettingsBytes);
     for (size_t i = 0; i < std::size(reservedOffsets); ++i)
         EXPECT_EQ(byteAt(record, reservedOffsets[i]), 0xA1 + i) << "offset " << reservedOffsets[i];

@@ -13,8 +13,7 @@
 
 namespace {
 
-template <typename Member>
-std::size_t slotOf(Member member)
+template <typename Member> std::size_t slotOf(Member member)
 {
     struct Representation
     {

@@ -3,10 +3,10 @@
 
 #include "EngineClient.h"
 #include "Gbk.h"
-#include "net/Peer.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
+#include "net/Peer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,13 +25,15 @@ namespace {
 
 QByteArray chatText(const QString& content)
 {
-    return Gbk::encode(QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">%1</FONT>").arg(content));
+    return Gbk::encode(
+        QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">%1</FONT>").arg(content));
 }
 
 void sendChat(EngineClient& client, int32_t to, const QString& toNick, bool whisper, bool autoReply,
               const QByteArray& text)
 {
-    client.engine()->SendChat(to, Gbk::encode(toNick).constData(), whisper, autoReply, text.constData());
+    client.engine()->SendChat(to, Gbk::encode(toNick).constData(), whisper, autoReply,
+                              text.constData());
 }
 
 bool hasUser(const EngineClient& client, int64_t uid)
@@ -83,7 +85,8 @@ protected:
     }
 
     // Enters and waits for the answer; true when entered.
-    static bool enterRoom(EngineClient& client, int32_t room, int32_t uid, const QString& password = {})
+    static bool enterRoom(EngineClient& client, int32_t room, int32_t uid,
+                          const QString& password = {})
     {
         client.enter(room, uid, password);
         waitUntil([&] { return client.has("OnRoomEntered") || client.has("OnEnterFailed"); });
@@ -103,7 +106,8 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     EXPECT_EQ(entered.numbers[1], 100000); // gold
     EXPECT_EQ(entered.numbers[2], 2000);   // score
     ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10001); })) << "the user sees itself";
-    EXPECT_TRUE(waitUntil([&] { return demo.has("OnRoomNote") && demo.eventsNamed("OnRollingTip").size() == 2; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return demo.has("OnRoomNote") && demo.eventsNamed("OnRollingTip").size() == 2; }));
 
     TMyUserInfo* me = demo.engine()->GetMyInfo();
     EXPECT_EQ(+me->UserID, 10001);
@@ -116,8 +120,9 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     ASSERT_TRUE(enterRoom(demo2, 1001, 10002));
     ASSERT_TRUE(waitUntil([&] { return hasUser(demo2, 10001) && hasUser(demo2, 10002); }));
     ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10002); }));
-    EXPECT_TRUE(waitUntil([&] { return messagesWith(demo, 3, QStringLiteral("演示用户二(10002)")) == 1; }))
-        << "the entering line";
+    EXPECT_TRUE(waitUntil([&] {
+        return messagesWith(demo, 3, QStringLiteral("演示用户二(10002)")) == 1;
+    })) << "the entering line";
     ASSERT_NE(demo.engine()->GetUserInfo(10002), nullptr);
     EXPECT_EQ(demo.engine()->GetUserInfo(10002)->NickName.text(), QStringLiteral("演示用户二"));
     EXPECT_EQ(demo.engine()->GetUserInfo(4242), nullptr);
@@ -129,16 +134,19 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     const EngineEvent line = demo2.eventsNamed("OnShowMessage").back();
     EXPECT_EQ(line.numbers[0], 1);
     EXPECT_TRUE(line.texts[0].contains(QStringLiteral("对 大家")));
-    EXPECT_TRUE(line.texts[0].contains(QStringLiteral("Emotions/5.gif"))) << line.texts[0].toStdString();
+    EXPECT_TRUE(line.texts[0].contains(QStringLiteral("Emotions/5.gif")))
+        << line.texts[0].toStdString();
 
     // A whisper reaches its target only and asks it for an automatic reply.
-    sendChat(demo, 10002, QStringLiteral("演示用户二"), true, false, chatText(QStringLiteral("悄悄的")));
+    sendChat(demo, 10002, QStringLiteral("演示用户二"), true, false,
+             chatText(QStringLiteral("悄悄的")));
     ASSERT_TRUE(waitUntil([&] { return demo2.has("OnAutoReplyRequest"); }));
     EXPECT_EQ(messagesWith(demo2, 2, QStringLiteral("悄悄的")), 1);
     EXPECT_EQ(demo2.eventsNamed("OnAutoReplyRequest").front().numbers[0], 10001);
 
     // The automatic reply, sent as the room window sends it, asks for none.
-    sendChat(demo2, 10001, QStringLiteral("演示用户"), false, true, chatText(QStringLiteral("我不在")));
+    sendChat(demo2, 10001, QStringLiteral("演示用户"), false, true,
+             chatText(QStringLiteral("我不在")));
     ASSERT_TRUE(waitUntil([&] { return messagesWith(demo, 1, QStringLiteral("我不在")) == 1; }));
     EXPECT_TRUE(demo.eventsNamed("OnShowMessage").back().texts[0].contains(QStringLiteral(" 对 ")));
     EXPECT_FALSE(demo.has("OnAutoReplyRequest"));
@@ -155,7 +163,8 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     EngineClient witness;
     ASSERT_TRUE(enterRoom(witness, 1001, 10005));
     sendChat(demo, 0, {}, false, false, chatText(QStringLiteral("还有人吗")));
-    ASSERT_TRUE(waitUntil([&] { return messagesWith(witness, 1, QStringLiteral("还有人吗")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(witness, 1, QStringLiteral("还有人吗")) == 1; }));
     EXPECT_TRUE(demo2.events().empty());
 }
 
@@ -169,7 +178,9 @@ struct Refusal
     const char* reason;
 };
 
-class RoomRefusals : public RoomEngine, public ::testing::WithParamInterface<Refusal> {};
+class RoomRefusals : public RoomEngine, public ::testing::WithParamInterface<Refusal>
+{
+};
 
 TEST_P(RoomRefusals, AreReportedAsFailedEntries)
 {
@@ -178,19 +189,20 @@ TEST_P(RoomRefusals, AreReportedAsFailedEntries)
     client.enter(refusal.room, refusal.uid, QString::fromUtf8(refusal.roomPassword), 0,
                  QString::fromLatin1(refusal.digest));
     ASSERT_TRUE(client.waitFor("OnEnterFailed"));
-    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0], QString::fromUtf8(refusal.reason));
+    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0],
+              QString::fromUtf8(refusal.reason));
     EXPECT_FALSE(client.has("OnRoomEntered"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, RoomRefusals,
-    ::testing::Values(
-        Refusal{"WrongDigest", 1001, 10001, "", "0123456789abcdef0123456789abcdef", "用户验证失败，请重新登录！"},
-        Refusal{"UnknownAccount", 1001, 99999, "", "", "用户验证失败，请重新登录！"},
-        Refusal{"WrongRoomPassword", 1002, 10001, "4321", "", "房间密码错误！"},
-        Refusal{"MissingRoomPassword", 1002, 10002, "", "", "房间密码错误！"},
-        Refusal{"ClosedRoom", 1007, 10001, "", "", "该房间已关闭！"},
-        Refusal{"NoSuchRoom", 4711, 10001, "", "", "该房间不存在！"}),
+    ::testing::Values(Refusal{"WrongDigest", 1001, 10001, "", "0123456789abcdef0123456789abcdef",
+                              "用户验证失败，请重新登录！"},
+                      Refusal{"UnknownAccount", 1001, 99999, "", "", "用户验证失败，请重新登录！"},
+                      Refusal{"WrongRoomPassword", 1002, 10001, "4321", "", "房间密码错误！"},
+                      Refusal{"MissingRoomPassword", 1002, 10002, "", "", "房间密码错误！"},
+                      Refusal{"ClosedRoom", 1007, 10001, "", "", "该房间已关闭！"},
+                      Refusal{"NoSuchRoom", 4711, 10001, "", "", "该房间不存在！"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoomEngine, RoomPasswordIsShownToOwnersOnly)
@@ -206,7 +218,8 @@ TEST_F(RoomEngine, RoomPasswordIsShownToOwnersOnly)
     EXPECT_EQ(visitor.engine()->GetRoomSettings()->Password.text(), QString());
     EXPECT_EQ(visitor.engine()->GetRoomSettings()->HasPassword, 1);
     // The owner is present: the visitor gets the welcome.
-    EXPECT_TRUE(waitUntil([&] { return messagesWith(visitor, 0, QStringLiteral("欢迎来到密码房间")) == 1; }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return messagesWith(visitor, 0, QStringLiteral("欢迎来到密码房间")) == 1; }));
 
     // Site staff pass the closed switch and the password.
     EngineClient master;
@@ -228,17 +241,20 @@ TEST_F(RoomEngine, RefusedChatTextsNeverReachOthers)
         Gbk::encode(QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")),
         chatText(QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")),
         chatText(QStringLiteral("<script>alert(1)</script>")),
-        Gbk::encode(QStringLiteral("<FONT STYLE=\"background:url(http://127.0.0.1:1/x)\">x</FONT>")),
+        Gbk::encode(
+            QStringLiteral("<FONT STYLE=\"background:url(http://127.0.0.1:1/x)\">x</FONT>")),
         Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\" onmouseover=\"x\">x</FONT>")),
         Gbk::encode(QStringLiteral("纯文本")),
     };
     for (const QByteArray& text : refused)
         sendChat(sender, 0, {}, false, false, text);
     sendChat(sender, 0, {}, false, false, chatText(QStringLiteral("a &amp; b &lt;i&gt;")));
-    ASSERT_TRUE(waitUntil([&] { return messagesWith(listener, 1, QStringLiteral("a &amp; b")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(listener, 1, QStringLiteral("a &amp; b")) == 1; }));
     EXPECT_EQ(listener.eventsNamed("OnShowMessage").size(), 1u);
     EXPECT_TRUE(waitUntil([&] {
-        return messagesWith(sender, 0, QStringLiteral("消息含有不允许的内容")) == int(std::size(refused));
+        return messagesWith(sender, 0, QStringLiteral("消息含有不允许的内容")) ==
+               int(std::size(refused));
     }));
 
     // A coloured word reaches the others as one.
@@ -258,7 +274,8 @@ TEST_F(RoomEngine, FloodingIsRefused)
     ASSERT_TRUE(enterRoom(listener, 1001, 10002));
     for (int i = 0; i < 10; ++i)
         sendChat(sender, 0, {}, false, false, chatText(QStringLiteral("第%1句").arg(i)));
-    ASSERT_TRUE(waitUntil([&] { return messagesWith(sender, 0, QStringLiteral("发言太快")) == 4; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(sender, 0, QStringLiteral("发言太快")) == 4; }));
     ASSERT_TRUE(waitUntil([&] { return messagesWith(listener, 1, QStringLiteral("句")) == 6; }));
     EXPECT_EQ(messagesWith(listener, 1, QStringLiteral("第6句")), 0);
 }
@@ -295,7 +312,8 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     client.engine()->RollDice(1);
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
-    EXPECT_TRUE(client.eventsNamed("OnShowMessage").front().texts[0].contains(QStringLiteral("暂未开放")));
+    EXPECT_TRUE(
+        client.eventsNamed("OnShowMessage").front().texts[0].contains(QStringLiteral("暂未开放")));
 
     // The engine reads the client's sink variable at every call.
     client.clearEvents();
@@ -327,15 +345,16 @@ TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)
 
     // The others see no leave and no second entry; the new session chats.
     sendChat(second, 0, {}, false, false, chatText(QStringLiteral("换了地方")));
-    ASSERT_TRUE(waitUntil([&] { return messagesWith(watcher, 1, QStringLiteral("换了地方")) == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(watcher, 1, QStringLiteral("换了地方")) == 1; }));
     EXPECT_FALSE(watcher.has("OnUserLeave"));
     EXPECT_FALSE(watcher.has("OnUserEnter"));
 }
 
 TEST(RoomEngineLibrary, OffersNoDownloadServiceYet)
 {
-    const auto create =
-        reinterpret_cast<CreateDownLoadServiceFunction>(EngineClient::exported("CreateDownLoadService"));
+    const auto create = reinterpret_cast<CreateDownLoadServiceFunction>(
+        EngineClient::exported("CreateDownLoadService"));
     ASSERT_NE(create, nullptr);
     IDownLoadService* service = reinterpret_cast<IDownLoadService*>(1);
     EXPECT_NE(create(&service), ComResult::Ok);
@@ -345,7 +364,9 @@ TEST(RoomEngineLibrary, OffersNoDownloadServiceYet)
 
 // How the server goes away: killed (the link is lost) or stopped (its
 // disconnection notice arrives).
-class ServerLoss : public RoomEngine, public ::testing::WithParamInterface<bool> {};
+class ServerLoss : public RoomEngine, public ::testing::WithParamInterface<bool>
+{
+};
 
 TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
 {
@@ -401,7 +422,11 @@ namespace {
 class ScriptedRoomServer
 {
 public:
-    enum class Answer { OtherVersion, Nothing };
+    enum class Answer
+    {
+        OtherVersion,
+        Nothing
+    };
 
     explicit ScriptedRoomServer(Answer answer) : m_answer(answer)
     {
@@ -471,7 +496,8 @@ TEST(RoomEngineEntry, AnUnansweredEntryFailsAfterItsBound)
     ASSERT_TRUE(waitUntil([&] { return server.entries() == 1; }));
     ASSERT_TRUE(client.waitFor("OnEnterFailed", 60000));
     EXPECT_GE(clock.elapsed(), 15000); // the bound runs from the connection
-    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0], QStringLiteral("房间服务器没有应答，请稍后再试！"));
+    EXPECT_EQ(client.eventsNamed("OnEnterFailed").front().texts[0],
+              QStringLiteral("房间服务器没有应答，请稍后再试！"));
     EXPECT_FALSE(client.has("OnDisconnected"));
 }
 

@@ -50,7 +50,10 @@ public:
     bool connected = false;
 
 private:
-    std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit) { return m_peer.Receive(limit); }
+    std::unique_ptr<net::Packet> next(std::chrono::milliseconds limit)
+    {
+        return m_peer.Receive(limit);
+    }
 
     net::Peer m_peer;
     net::ConnectionId m_connection = 0;

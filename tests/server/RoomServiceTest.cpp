@@ -7,8 +7,8 @@
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
-#include "RoomHouse.h"
 #include "PasswordVerifier.h"
+#include "RoomHouse.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -25,11 +25,14 @@ struct ChatCase
     ChatTextForm form;
 };
 
-class ChatTexts : public ::testing::TestWithParam<ChatCase> {};
+class ChatTexts : public ::testing::TestWithParam<ChatCase>
+{
+};
 
 TEST_P(ChatTexts, AreClassified)
 {
-    EXPECT_EQ(ClassifyChatText(QString::fromUtf8(GetParam().text)), GetParam().form) << GetParam().text;
+    EXPECT_EQ(ClassifyChatText(QString::fromUtf8(GetParam().text)), GetParam().form)
+        << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,17 +40,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // What the editor writes.
         ChatCase{"<FONT STYLE=\"font:10pt 宋体; color:#000000\">你好</FONT>", ChatTextForm::Chat},
-        ChatCase{"<FONT STYLE=\"font:bold italic 12pt Arial; color=#ff00aa; text-decoration:underline\">"
-                 "a &amp; b &lt;i&gt; &#20320; \\e105\\E101</FONT>", ChatTextForm::Chat},
+        ChatCase{
+            "<FONT STYLE=\"font:bold italic 12pt Arial; color=#ff00aa; text-decoration:underline\">"
+            "a &amp; b &lt;i&gt; &#20320; \\e105\\E101</FONT>",
+            ChatTextForm::Chat},
         ChatCase{"\\ColorWord7", ChatTextForm::ColourWord},
         ChatCase{"\\ColorWord123", ChatTextForm::ColourWord},
         // Anything else.
         ChatCase{"\\ColorWord", ChatTextForm::Refused},
-        ChatCase{"\\ColorWord7x", ChatTextForm::Refused},
-        ChatCase{"你好", ChatTextForm::Refused},
+        ChatCase{"\\ColorWord7x", ChatTextForm::Refused}, ChatCase{"你好", ChatTextForm::Refused},
         ChatCase{"<FONT STYLE=\"color:#000000\"></FONT>", ChatTextForm::Refused},
         ChatCase{"<FONT STYLE=\"color:#000000\">   </FONT>", ChatTextForm::Refused},
-        ChatCase{"<FONT STYLE=\"color:#000000\"><img src=\"http://h/x.png\"></FONT>", ChatTextForm::Refused},
+        ChatCase{"<FONT STYLE=\"color:#000000\"><img src=\"http://h/x.png\"></FONT>",
+                 ChatTextForm::Refused},
         ChatCase{"<FONT STYLE=\"color:#000000\">a</FONT><script>x</script>", ChatTextForm::Refused},
         ChatCase{"<FONT STYLE=\"color:#000000\">a</FONT><FONT STYLE=\"color:#000000\">b</FONT>",
                  ChatTextForm::Refused},
@@ -111,7 +116,8 @@ class House : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QString name =
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         const QString path = TestSupport::appDir() + "house-" + name + ".db";
         QFile::remove(path);
         ASSERT_TRUE(db.open(path));
@@ -133,8 +139,8 @@ protected:
     void say(ConnectionId connection, const QString& content, RoomHouse::Clock::time_point now)
     {
         Envelope message;
-        message.mutable_chat()->set_text(
-            fieldOf(Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\">%1</FONT>").arg(content))));
+        message.mutable_chat()->set_text(fieldOf(
+            Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\">%1</FONT>").arg(content))));
         house.receive(connection, encodeMessage(message), now);
     }
 
@@ -153,7 +159,7 @@ TEST_F(House, EntrySequenceAndCounts)
         if (connection == 2)
             order.push_back(message.body_case());
     }
-    const std::vector<Envelope::BodyCase> expected{Envelope::kEntered, Envelope::kUsers,
+    const std::vector<Envelope::BodyCase> expected{Envelope::kEntered,  Envelope::kUsers,
                                                    Envelope::kRoomText, Envelope::kRoomText,
                                                    Envelope::kRoomText, Envelope::kRoomText};
     EXPECT_EQ(order, expected);
@@ -203,7 +209,9 @@ TEST_F(House, TheRightToHideIsTheAccountsNotTheRoomRank)
     ConnectionId connection = 1;
     for (const Case& c : cases) {
         enter(connection, c.user, 1001, true);
-        EXPECT_EQ(outbox.to(connection, Envelope::kEntered).front().entered().me().hidden(), c.hidden) << c.user;
+        EXPECT_EQ(outbox.to(connection, Envelope::kEntered).front().entered().me().hidden(),
+                  c.hidden)
+            << c.user;
         ++connection;
     }
 }
@@ -224,7 +232,7 @@ TEST_F(House, FloodLimitSlides)
 TEST_F(House, MalformedMessagesAreCountedAndDropped)
 {
     const QByteArray inputs[] = {QByteArray(), QByteArray("\xff\xff\xff", 3),
-                                 QByteArray("\x0a\x7f", 2), // an enter claiming 127 bytes
+                                 QByteArray("\x0a\x7f", 2),  // an enter claiming 127 bytes
                                  QByteArray("\x08\x01", 2)}; // no body
     for (const QByteArray& input : inputs)
         house.receive(7, input);

@@ -31,8 +31,8 @@ TEST(PasswordVerifier, ChecksTheDigestItWasMadeFrom)
     EXPECT_FALSE(PasswordVerifier::check(verifier, QString()));
     // Salted: the same digest gives another verifier each time.
     EXPECT_NE(PasswordVerifier::make(DemoDigest, 50), verifier);
-    for (const char* bad : {"", "plain", "pbkdf2-sha256$x$00$00", "pbkdf2-sha256$0$00$00",
-                            "md5$1$00$00"})
+    for (const char* bad :
+         {"", "plain", "pbkdf2-sha256$x$00$00", "pbkdf2-sha256$0$00$00", "md5$1$00$00"})
         EXPECT_FALSE(PasswordVerifier::check(QString::fromLatin1(bad), DemoDigest)) << bad;
 }
 
@@ -41,7 +41,8 @@ class Store : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        QString name =
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         m_path = TestSupport::appDir() + name.replace('/', '_') + ".db";
         QFile::remove(m_path);
         ASSERT_TRUE(db.open(m_path));
@@ -151,14 +152,15 @@ TEST_P(Bank, MovesCoinsOrRefuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Bank,
-    ::testing::Values(BankCase{"query", BankOperation::Query, 0, false, 100000, 50000},
-                      BankCase{"deposit", BankOperation::Deposit, 1000, false, 99000, 51000},
-                      BankCase{"withdraw", BankOperation::Withdraw, 50000, false, 150000, 0},
-                      BankCase{"depositAll", BankOperation::Deposit, 100000, false, 0, 150000},
-                      BankCase{"zero", BankOperation::Deposit, 0, true, 100000, 50000},
-                      BankCase{"negative", BankOperation::Withdraw, -10, true, 100000, 50000},
-                      BankCase{"tooMuchCarried", BankOperation::Deposit, 100001, true, 100000, 50000},
-                      BankCase{"tooMuchInBank", BankOperation::Withdraw, 50001, true, 100000, 50000}),
+    ::testing::Values(
+        BankCase{"query", BankOperation::Query, 0, false, 100000, 50000},
+        BankCase{"deposit", BankOperation::Deposit, 1000, false, 99000, 51000},
+        BankCase{"withdraw", BankOperation::Withdraw, 50000, false, 150000, 0},
+        BankCase{"depositAll", BankOperation::Deposit, 100000, false, 0, 150000},
+        BankCase{"zero", BankOperation::Deposit, 0, true, 100000, 50000},
+        BankCase{"negative", BankOperation::Withdraw, -10, true, 100000, 50000},
+        BankCase{"tooMuchCarried", BankOperation::Deposit, 100001, true, 100000, 50000},
+        BankCase{"tooMuchInBank", BankOperation::Withdraw, 50001, true, 100000, 50000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Store, BalancesNeverLeaveThe32BitRange)
@@ -210,7 +212,8 @@ TEST(WebPages, RoomLinksAndEscaping)
     EXPECT_EQ(WebPages::roomLink(room, 10086), QStringLiteral("room:1002,3,10086,1"));
     room.port = 9000;
     EXPECT_EQ(WebPages::roomLink(room, 10086), QStringLiteral("room:1002,3,9000,1"));
-    const QString html = QString::fromUtf8(WebPages::hallPage({{3, "area", 0, 1}}, {room}, 10086, {}));
+    const QString html =
+        QString::fromUtf8(WebPages::hallPage({{3, "area", 0, 1}}, {room}, 10086, {}));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;&quot;闹&quot;&lt;/b&gt;&amp;&#39;")));
     EXPECT_FALSE(html.contains(QStringLiteral("<b>\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"room:1002,3,9000,1\"")));
@@ -267,24 +270,27 @@ class Registration : public ::testing::TestWithParam<RegistrationCase>
 TEST_P(Registration, Rules)
 {
     const RegistrationCase& c = GetParam();
-    const QString refusal = WebPages::checkRegistration(QString::fromUtf8(c.nick), QString::fromUtf8(c.password),
-                                                        QString::fromUtf8(c.confirm));
-    EXPECT_EQ(refusal.isEmpty(), c.accepted) << c.nick << " / " << c.password << ": " << refusal.toStdString();
+    const QString refusal = WebPages::checkRegistration(
+        QString::fromUtf8(c.nick), QString::fromUtf8(c.password), QString::fromUtf8(c.confirm));
+    EXPECT_EQ(refusal.isEmpty(), c.accepted)
+        << c.nick << " / " << c.password << ": " << refusal.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Registration,
-    ::testing::Values(RegistrationCase{"小王", "secret1", "secret1", true},
-                      RegistrationCase{"十五个汉字十五个汉字十五个汉字", "secret1", "secret1", true}, // 30 bytes
-                      RegistrationCase{"十六个汉字十六个汉字十六个汉字字", "secret1", "secret1", false},
-                      RegistrationCase{"", "secret1", "secret1", false},
-                      RegistrationCase{"   ", "secret1", "secret1", false},
-                      RegistrationCase{"smile\xF0\x9F\x98\x80", "secret1", "secret1", false},
-                      RegistrationCase{"tab\there", "secret1", "secret1", false},
-                      RegistrationCase{"小王", "12345", "12345", false},
-                      RegistrationCase{"小王", "123456", "123456", true},
-                      RegistrationCase{"小王", "123456789012345678901234567890123", "123456789012345678901234567890123", false},
-                      RegistrationCase{"小王", "secret1", "secret2", false}));
+    ::testing::Values(
+        RegistrationCase{"小王", "secret1", "secret1", true},
+        RegistrationCase{"十五个汉字十五个汉字十五个汉字", "secret1", "secret1", true}, // 30 bytes
+        RegistrationCase{"十六个汉字十六个汉字十六个汉字字", "secret1", "secret1", false},
+        RegistrationCase{"", "secret1", "secret1", false},
+        RegistrationCase{"   ", "secret1", "secret1", false},
+        RegistrationCase{"smile\xF0\x9F\x98\x80", "secret1", "secret1", false},
+        RegistrationCase{"tab\there", "secret1", "secret1", false},
+        RegistrationCase{"小王", "12345", "12345", false},
+        RegistrationCase{"小王", "123456", "123456", true},
+        RegistrationCase{"小王", "123456789012345678901234567890123",
+                         "123456789012345678901234567890123", false},
+        RegistrationCase{"小王", "secret1", "secret2", false}));
 
 // The lobby's answers without the transport.
 class Lobby : public Store
@@ -353,9 +359,12 @@ TEST_F(Lobby, MalformedMessagesChangeNothing)
     LobbyService lobby(db, config);
     const QByteArray deposit = encode(BankRequestMessage{10001, DemoDigest, 0, 100});
     const QList<QByteArray> inputs{
-        QByteArray(), QByteArray("\x48\x20"), QByteArray(7, '\xFF'), QByteArray(10239, '\xA5'),
+        QByteArray(),
+        QByteArray("\x48\x20"),
+        QByteArray(7, '\xFF'),
+        QByteArray(10239, '\xA5'),
         encode(HelloMessage{}).replace(4, 4, QByteArray("\x01\x02\x03\x04", 4)), // unknown code
-        deposit.left(20), // account only: no digest
+        deposit.left(20),                                       // account only: no digest
         encode(BankRequestMessage{10001, DemoDigest, 7, 100}),  // unknown operation
         encode(BankRequestMessage{10001, Md5Hex("x"), 0, 100}), // wrong password
     };

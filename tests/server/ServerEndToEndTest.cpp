@@ -58,7 +58,8 @@ QString element(const QString& html, const QString& id)
 BankReplyMessage bank(LobbyClient& client, uint16_t operation, int32_t amount,
                       const QString& digest = DemoDigest, int32_t account = 10001)
 {
-    return decodeBankReply(client.request(encode(BankRequestMessage{account, digest, operation, amount})));
+    return decodeBankReply(
+        client.request(encode(BankRequestMessage{account, digest, operation, amount})));
 }
 
 class TivanoServer : public ::testing::Test
@@ -82,7 +83,8 @@ TEST_F(TivanoServer, HelloAndLogins)
 {
     LobbyClient client(server.lobbyPort());
     ASSERT_TRUE(client.connected);
-    const QByteArray notice = client.request(encode(HelloMessage{0x0100007F, server.lobbyPort(), 10001}));
+    const QByteArray notice =
+        client.request(encode(HelloMessage{0x0100007F, server.lobbyPort(), 10001}));
     ASSERT_EQ(messageCode(notice), uint32_t(VersionNotice));
     ASSERT_GE(notice.size(), Size::VersionNotice);
     EXPECT_EQ(decodeVersionNotice(notice).requiredVersion, 0x04000008u);
@@ -125,7 +127,8 @@ TEST_F(TivanoServer, BankOperationsAndRefusals)
     reply = bank(client, 1, 5000);
     EXPECT_EQ(reply.carried, 75000);
     EXPECT_EQ(reply.bank, 75000);
-    for (const auto& [operation, amount] : {std::pair{0, 0}, {0, -1}, {0, 75001}, {1, 75001}, {9, 1}}) {
+    for (const auto& [operation, amount] :
+         {std::pair{0, 0}, {0, -1}, {0, 75001}, {1, 75001}, {9, 1}}) {
         reply = bank(client, static_cast<uint16_t>(operation), amount);
         EXPECT_FALSE(reply.errorText.isEmpty()) << operation << " " << amount;
     }
@@ -195,25 +198,28 @@ TEST_F(TivanoServer, DataSurvivesARestart)
     ASSERT_TRUE(server.start(true));
     LobbyClient client(server.lobbyPort());
     EXPECT_EQ(bank(client, 2, 0).bank, 51234);
-    const LoginReplyMessage reply =
-        login(client, false, number.toInt(), {}, Md5Hex(element(guest.body, "LogonPassword").toLatin1()));
+    const LoginReplyMessage reply = login(client, false, number.toInt(), {},
+                                          Md5Hex(element(guest.body, "LogonPassword").toLatin1()));
     EXPECT_TRUE(reply.errorText.isEmpty()) << reply.errorText.toStdString();
     EXPECT_EQ(reply.userLevel, 1080);
 }
 
 TEST_F(TivanoServer, WebPages)
 {
-    const HttpResult hall =
-        http(server.webBase() + "/hall?UserID=10001&UserPass=" + DemoDigest);
+    const HttpResult hall = http(server.webBase() + "/hall?UserID=10001&UserPass=" + DemoDigest);
     EXPECT_EQ(hall.status, 200);
-    EXPECT_TRUE(hall.body.contains(QStringLiteral("href=\"room:1001,1,%1,0\"").arg(server.roomPort())));
-    EXPECT_TRUE(hall.body.contains(QStringLiteral("href=\"room:1002,1,%1,1\"").arg(server.roomPort())));
+    EXPECT_TRUE(
+        hall.body.contains(QStringLiteral("href=\"room:1001,1,%1,0\"").arg(server.roomPort())));
+    EXPECT_TRUE(
+        hall.body.contains(QStringLiteral("href=\"room:1002,1,%1,1\"").arg(server.roomPort())));
     EXPECT_TRUE(hall.body.contains(QStringLiteral("演示用户")));
     // A wrong digest gets the page without the greeting.
-    EXPECT_FALSE(http(server.webBase() + "/hall?UserID=10001&UserPass=00").body.contains(QStringLiteral("演示用户")));
+    EXPECT_FALSE(http(server.webBase() + "/hall?UserID=10001&UserPass=00")
+                     .body.contains(QStringLiteral("演示用户")));
 
-    const HttpResult search = http(server.webBase() + "/search?key=" +
-                                   QUrl::toPercentEncoding(QStringLiteral("密码")) + "&UserID=10001&UserPass=x");
+    const HttpResult search =
+        http(server.webBase() + "/search?key=" + QUrl::toPercentEncoding(QStringLiteral("密码")) +
+             "&UserID=10001&UserPass=x");
     EXPECT_TRUE(search.body.contains("room:1002,"));
     EXPECT_FALSE(search.body.contains("room:1001,"));
 
@@ -238,7 +244,8 @@ TEST_F(TivanoServer, RegistrationCreatesAnAccountThatLogsIn)
     fields.addQueryItem("nickname", QStringLiteral("新朋友"));
     fields.addQueryItem("password", "short");
     fields.addQueryItem("confirm", "short");
-    const HttpResult refused = http(server.webBase() + "/register", fields.toString(QUrl::FullyEncoded).toUtf8());
+    const HttpResult refused =
+        http(server.webBase() + "/register", fields.toString(QUrl::FullyEncoded).toUtf8());
     EXPECT_FALSE(element(refused.body, "error").isEmpty());
     EXPECT_TRUE(element(refused.body, "Account").isEmpty());
 
@@ -246,7 +253,8 @@ TEST_F(TivanoServer, RegistrationCreatesAnAccountThatLogsIn)
     fields.removeAllQueryItems("confirm");
     fields.addQueryItem("password", QStringLiteral("密码pass"));
     fields.addQueryItem("confirm", QStringLiteral("密码pass"));
-    const HttpResult created = http(server.webBase() + "/register", fields.toString(QUrl::FullyEncoded).toUtf8());
+    const HttpResult created =
+        http(server.webBase() + "/register", fields.toString(QUrl::FullyEncoded).toUtf8());
     const QString number = element(created.body, "Account");
     ASSERT_FALSE(number.isEmpty()) << created.body.toStdString();
     EXPECT_EQ(element(created.body, "LogonPassword"), QStringLiteral("密码pass"));
@@ -255,7 +263,8 @@ TEST_F(TivanoServer, RegistrationCreatesAnAccountThatLogsIn)
     LobbyClient client(server.lobbyPort());
     // The client digests the password's GBK bytes.
     const LoginReplyMessage reply = login(client, false, number.toInt(), {},
-                                          Md5Hex(QByteArray("\xC3\xDC\xC2\xEB" "pass")));
+                                          Md5Hex(QByteArray("\xC3\xDC\xC2\xEB"
+                                                            "pass")));
     EXPECT_TRUE(reply.errorText.isEmpty()) << reply.errorText.toStdString();
     EXPECT_EQ(reply.nickName, QStringLiteral("新朋友"));
 }

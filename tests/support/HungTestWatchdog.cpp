@@ -68,7 +68,8 @@ private:
                 continue;
             }
             const std::string test = m_current;
-            if (m_changed.wait_until(lock, m_deadline, [&] { return m_current != test || m_stopping; }))
+            if (m_changed.wait_until(lock, m_deadline,
+                                     [&] { return m_current != test || m_stopping; }))
                 continue;
             restartWithout(test);
         }
@@ -77,8 +78,10 @@ private:
     // Never returns: reports the hung test and runs the rest anew.
     void restartWithout(const std::string& hung)
     {
-        std::fprintf(stdout, "[  HUNG    ] %s did not finish within %lld s: it fails; the tests after it run anew\n",
-                     hung.c_str(), static_cast<long long>(Limit.count()));
+        std::fprintf(
+            stdout,
+            "[  HUNG    ] %s did not finish within %lld s: it fails; the tests after it run anew\n",
+            hung.c_str(), static_cast<long long>(Limit.count()));
         std::fflush(stdout);
         std::string hangs = EarlierHangs();
         appendPattern(hangs, hung);

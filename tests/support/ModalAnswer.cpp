@@ -19,7 +19,10 @@ ModalWatcher::ModalWatcher(QObject* context, std::function<bool(QWidget*)> handl
     m_timer->start();
 }
 
-ModalWatcher::~ModalWatcher() { delete m_timer; }
+ModalWatcher::~ModalWatcher()
+{
+    delete m_timer;
+}
 
 void AnswerModalWidget(QObject* context, const char* kind, std::function<bool(QWidget*)> answer,
                        int deadlineMs)
@@ -27,19 +30,20 @@ void AnswerModalWidget(QObject* context, const char* kind, std::function<bool(QW
     auto* timer = new QTimer(context);
     timer->setInterval(10);
     const QDeadlineTimer deadline(deadlineMs);
-    QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, kind = QString::fromLatin1(kind), answer = std::move(answer), deadline] {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         if (modal && modal->isVisible() && answer(modal)) {
-                             timer->deleteLater();
-                             timer->stop();
-                             return;
-                         }
-                         if (deadline.hasExpired()) {
-                             ADD_FAILURE() << "no " << kind.toStdString() << " opened in time";
-                             timer->stop();
-                             timer->deleteLater();
-                         }
-                     });
+    QObject::connect(
+        timer, &QTimer::timeout, timer,
+        [timer, kind = QString::fromLatin1(kind), answer = std::move(answer), deadline] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible() && answer(modal)) {
+                timer->deleteLater();
+                timer->stop();
+                return;
+            }
+            if (deadline.hasExpired()) {
+                ADD_FAILURE() << "no " << kind.toStdString() << " opened in time";
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
     timer->start();
 }

@@ -36,13 +36,14 @@ void AnswerModalWidget(QObject* context, const char* kind, std::function<bool(QW
 template <typename Dialog>
 void AnswerModal(QObject* context, std::function<void(Dialog*)> answer, int deadlineMs = 10000)
 {
-    AnswerModalWidget(context, Dialog::staticMetaObject.className(),
-                      [answer = std::move(answer)](QWidget* window) {
-                          auto* dialog = qobject_cast<Dialog*>(window);
-                          if (!dialog)
-                              return false;
-                          answer(dialog);
-                          return true;
-                      },
-                      deadlineMs);
+    AnswerModalWidget(
+        context, Dialog::staticMetaObject.className(),
+        [answer = std::move(answer)](QWidget* window) {
+            auto* dialog = qobject_cast<Dialog*>(window);
+            if (!dialog)
+                return false;
+            answer(dialog);
+            return true;
+        },
+        deadlineMs);
 }

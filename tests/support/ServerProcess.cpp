@@ -6,9 +6,15 @@
 
 ServerProcess::ServerProcess(int hashIterations) : m_iterations(hashIterations) {}
 
-ServerProcess::~ServerProcess() { stop(); }
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
 
-QString ServerProcess::webBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_web); }
+QString ServerProcess::webBase() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_web);
+}
 
 bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
 {
@@ -19,10 +25,10 @@ bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
     file.write(QStringLiteral("[Security]\nHashIterations=%1\n").arg(m_iterations).toUtf8());
     file.close();
 
-    QStringList arguments{"--config", config, "--db", databasePath(), "--host", "127.0.0.1",
-                          "--lobby-port", samePorts ? QString::number(m_lobby) : "0",
-                          "--web-port", "0",
-                          "--room-port", samePorts ? QString::number(m_room) : "0"};
+    QStringList arguments{
+        "--config",   config,      "--db",         databasePath(),
+        "--host",     "127.0.0.1", "--lobby-port", samePorts ? QString::number(m_lobby) : "0",
+        "--web-port", "0",         "--room-port",  samePorts ? QString::number(m_room) : "0"};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(qEnvironmentVariable("TIVANO_SERVER"), arguments);

@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     const std::vector<char*> arguments(argv, argv + argc);
     const std::unique_ptr<QApplication> application = makeTestApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    HungTestWatchdog::Install(static_cast<int>(arguments.size()), const_cast<char**>(arguments.data()));
+    HungTestWatchdog::Install(static_cast<int>(arguments.size()),
+                              const_cast<char**>(arguments.data()));
     const int result = RUN_ALL_TESTS();
     if (const std::string hangs = HungTestWatchdog::EarlierHangs(); !hangs.empty()) {
         std::printf("[  HUNG    ] these tests did not finish and failed: %s\n", hangs.c_str());

@@ -15,7 +15,10 @@ QString appDir()
     return dir.endsWith('/') ? dir : dir + '/';
 }
 
-QString distDir() { return qEnvironmentVariable("TIVANO_DIST_DIR"); }
+QString distDir()
+{
+    return qEnvironmentVariable("TIVANO_DIST_DIR");
+}
 
 bool installDist()
 {

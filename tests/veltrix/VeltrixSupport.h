@@ -16,7 +16,12 @@
 
 struct SinkEvent
 {
-    enum Kind { Connect, Receive, Close } kind;
+    enum Kind
+    {
+        Connect,
+        Receive,
+        Close
+    } kind;
     int32_t value = 0; // OnConnect result, OnClose flag
     QByteArray data;
     bool onMainThread = false;
@@ -46,8 +51,8 @@ public:
     }
     int32_t OnReceive(const void* data, int32_t length, IVeltrix* session) override
     {
-        record({SinkEvent::Receive, length,
-                QByteArray(static_cast<const char*>(data), length), false, session});
+        record({SinkEvent::Receive, length, QByteArray(static_cast<const char*>(data), length),
+                false, session});
         return 0;
     }
     int32_t OnClose(IVeltrix* session, int32_t closedByServer) override

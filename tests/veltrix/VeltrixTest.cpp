@@ -251,7 +251,8 @@ public:
         m_thread = std::thread([this] {
             while (m_running) {
                 ENetEvent event;
-                if (enet_host_service(m_host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)
+                if (enet_host_service(m_host, &event, 5) > 0 &&
+                    event.type == ENET_EVENT_TYPE_CONNECT)
                     connected = true;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
                     enet_packet_destroy(event.packet);
@@ -382,7 +383,8 @@ TEST_F(Veltrix, SinkManagement)
     // was handled, and neither earlier sink heard anything.
     ASSERT_TRUE(server.send(incoming->connection, "heard"));
     session->SetSink(&later);
-    ASSERT_TRUE(waitUntil([&] { return !later.events.empty() && later.events.back().data == "heard"; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return !later.events.empty() && later.events.back().data == "heard"; }));
     EXPECT_TRUE(first.events.empty());
     EXPECT_TRUE(second.events.empty());
 }

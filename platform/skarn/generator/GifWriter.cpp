@@ -12,7 +12,10 @@ constexpr int GreenLevels = 7;
 constexpr int BlueLevels = 6;
 constexpr int TransparentIndex = 255;
 
-int level(int value, int levels) { return (value * (levels - 1) + 127) / 255; }
+int level(int value, int levels)
+{
+    return (value * (levels - 1) + 127) / 255;
+}
 
 GifByteType paletteIndex(QRgb pixel)
 {
@@ -69,8 +72,7 @@ bool WriteGif(const QString& path, const QList<QImage>& frames, int delayCentise
     for (const QImage& source : frames) {
         if (!ok)
             break;
-        const QImage frame =
-            source.convertToFormat(QImage::Format_ARGB32).scaled(width, height);
+        const QImage frame = source.convertToFormat(QImage::Format_ARGB32).scaled(width, height);
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_BACKGROUND;
         control.UserInputFlag = false;

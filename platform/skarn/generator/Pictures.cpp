@@ -149,7 +149,15 @@ void drawNoSpeech(QPainter& p, const QRectF& box)
                QPointF(box.right() - s * 0.26, box.bottom() - s * 0.26));
 }
 
-enum class Shape { Circle, Diamond, Star, Crown, Shield, Hexagon };
+enum class Shape
+{
+    Circle,
+    Diamond,
+    Star,
+    Crown,
+    Shield,
+    Hexagon
+};
 
 struct Rank
 {
@@ -161,38 +169,38 @@ struct Rank
 const QList<Rank>& ranks()
 {
     static const QList<Rank> list{
-        {Shape::Circle, QColor(140, 150, 165)},  // 47 registered users, guests
-        {Shape::Diamond, QColor(240, 200, 30)},  // 51 yellow VIP
-        {Shape::Diamond, QColor(240, 130, 30)},  // 55 tycoon
-        {Shape::Diamond, QColor(40, 120, 230)},  // 59 blue VIP
-        {Shape::Circle, QColor(40, 170, 170)},   // 63
-        {Shape::Shield, QColor(60, 170, 80)},    // 67 customer service
-        {Shape::Diamond, QColor(220, 40, 50)},   // 71 super tycoon
-        {Shape::Hexagon, QColor(230, 170, 20)},  // 75 rich man
-        {Shape::Shield, QColor(130, 60, 200)},   // 79 super manager
-        {Shape::Star, QColor(255, 150, 190)},    // 83 one-star host
-        {Shape::Star, QColor(255, 120, 170)},    // 87
-        {Shape::Star, QColor(250, 90, 150)},     // 91
-        {Shape::Star, QColor(235, 60, 130)},     // 95
-        {Shape::Star, QColor(215, 30, 110)},     // 99 five-star host
-        {Shape::Star, QColor(255, 200, 40)},     // 103 best MC
-        {Shape::Star, QColor(255, 110, 40)},     // 107 week star
-        {Shape::Star, QColor(60, 200, 230)},     // 111
-        {Shape::Star, QColor(190, 20, 120)},     // 115 super host
-        {Shape::Crown, QColor(250, 110, 170)},   // 119 queen of the stage
-        {Shape::Crown, QColor(175, 185, 200)},   // 123 vice owner
-        {Shape::Crown, QColor(230, 175, 30)},    // 127 agents, owners
-        {Shape::Shield, QColor(40, 110, 210)},   // 131 district head
-        {Shape::Shield, QColor(30, 160, 160)},   // 135 patrol
-        {Shape::Shield, QColor(210, 40, 40)},    // 139 site master
-        {Shape::Crown, QColor(215, 45, 45)},     // 143 city lord
-        {Shape::Crown, QColor(150, 60, 200)},    // 147 city lady
-        {Shape::Crown, QColor(245, 190, 20)},    // 151 owner
-        {Shape::Diamond, QColor(100, 40, 160)},  // 155 supreme
-        {Shape::Shield, QColor(240, 130, 20)},   // 159 operations
-        {Shape::Hexagon, QColor(30, 160, 90)},   // 163 dragon
-        {Shape::Hexagon, QColor(200, 150, 30)},  // 167 fine number
-        {Shape::Diamond, QColor(180, 20, 40)},   // 171 qilin king
+        {Shape::Circle, QColor(140, 150, 165)}, // 47 registered users, guests
+        {Shape::Diamond, QColor(240, 200, 30)}, // 51 yellow VIP
+        {Shape::Diamond, QColor(240, 130, 30)}, // 55 tycoon
+        {Shape::Diamond, QColor(40, 120, 230)}, // 59 blue VIP
+        {Shape::Circle, QColor(40, 170, 170)},  // 63
+        {Shape::Shield, QColor(60, 170, 80)},   // 67 customer service
+        {Shape::Diamond, QColor(220, 40, 50)},  // 71 super tycoon
+        {Shape::Hexagon, QColor(230, 170, 20)}, // 75 rich man
+        {Shape::Shield, QColor(130, 60, 200)},  // 79 super manager
+        {Shape::Star, QColor(255, 150, 190)},   // 83 one-star host
+        {Shape::Star, QColor(255, 120, 170)},   // 87
+        {Shape::Star, QColor(250, 90, 150)},    // 91
+        {Shape::Star, QColor(235, 60, 130)},    // 95
+        {Shape::Star, QColor(215, 30, 110)},    // 99 five-star host
+        {Shape::Star, QColor(255, 200, 40)},    // 103 best MC
+        {Shape::Star, QColor(255, 110, 40)},    // 107 week star
+        {Shape::Star, QColor(60, 200, 230)},    // 111
+        {Shape::Star, QColor(190, 20, 120)},    // 115 super host
+        {Shape::Crown, QColor(250, 110, 170)},  // 119 queen of the stage
+        {Shape::Crown, QColor(175, 185, 200)},  // 123 vice owner
+        {Shape::Crown, QColor(230, 175, 30)},   // 127 agents, owners
+        {Shape::Shield, QColor(40, 110, 210)},  // 131 district head
+        {Shape::Shield, QColor(30, 160, 160)},  // 135 patrol
+        {Shape::Shield, QColor(210, 40, 40)},   // 139 site master
+        {Shape::Crown, QColor(215, 45, 45)},    // 143 city lord
+        {Shape::Crown, QColor(150, 60, 200)},   // 147 city lady
+        {Shape::Crown, QColor(245, 190, 20)},   // 151 owner
+        {Shape::Diamond, QColor(100, 40, 160)}, // 155 supreme
+        {Shape::Shield, QColor(240, 130, 20)},  // 159 operations
+        {Shape::Hexagon, QColor(30, 160, 90)},  // 163 dragon
+        {Shape::Hexagon, QColor(200, 150, 30)}, // 167 fine number
+        {Shape::Diamond, QColor(180, 20, 40)},  // 171 qilin king
     };
     return list;
 }
@@ -211,7 +219,8 @@ QPainterPath shapePath(Shape shape, const QRectF& r)
         QPolygonF poly;
         poly << QPointF(r.left() + w * 0.25, r.top() + h * 0.18)
              << QPointF(r.right() - w * 0.25, r.top() + h * 0.18)
-             << QPointF(r.right() - w * 0.04, r.top() + h * 0.40) << QPointF(c.x(), r.bottom() - h * 0.06)
+             << QPointF(r.right() - w * 0.04, r.top() + h * 0.40)
+             << QPointF(c.x(), r.bottom() - h * 0.06)
              << QPointF(r.left() + w * 0.04, r.top() + h * 0.40);
         path.addPolygon(poly);
         path.closeSubpath();
@@ -230,8 +239,10 @@ QPainterPath shapePath(Shape shape, const QRectF& r)
     }
     case Shape::Crown: {
         QPolygonF poly;
-        poly << QPointF(r.left() + w * 0.06, r.top() + h * 0.25) << QPointF(r.left() + w * 0.30, r.top() + h * 0.50)
-             << QPointF(c.x(), r.top() + h * 0.12) << QPointF(r.right() - w * 0.30, r.top() + h * 0.50)
+        poly << QPointF(r.left() + w * 0.06, r.top() + h * 0.25)
+             << QPointF(r.left() + w * 0.30, r.top() + h * 0.50)
+             << QPointF(c.x(), r.top() + h * 0.12)
+             << QPointF(r.right() - w * 0.30, r.top() + h * 0.50)
              << QPointF(r.right() - w * 0.06, r.top() + h * 0.25)
              << QPointF(r.right() - w * 0.14, r.bottom() - h * 0.14)
              << QPointF(r.left() + w * 0.14, r.bottom() - h * 0.14);
@@ -244,7 +255,8 @@ QPainterPath shapePath(Shape shape, const QRectF& r)
         path.lineTo(r.right() - w * 0.14, r.top() + h * 0.12);
         path.lineTo(r.right() - w * 0.14, r.top() + h * 0.50);
         path.quadTo(r.right() - w * 0.18, r.bottom() - h * 0.16, c.x(), r.bottom() - h * 0.04);
-        path.quadTo(r.left() + w * 0.18, r.bottom() - h * 0.16, r.left() + w * 0.14, r.top() + h * 0.50);
+        path.quadTo(r.left() + w * 0.18, r.bottom() - h * 0.16, r.left() + w * 0.14,
+                    r.top() + h * 0.50);
         path.closeSubpath();
         break;
     }
@@ -338,10 +350,10 @@ QImage microTypeStrip()
 
 QImage hallNavigationStrip()
 {
-    static const QStringList glyphs{QStringLiteral("热"), QStringLiteral("娱"), QStringLiteral("音"),
-                                    QStringLiteral("交"), QStringLiteral("聊"), QStringLiteral("游"),
-                                    QStringLiteral("情"), QStringLiteral("新"), QStringLiteral("舞"),
-                                    QStringLiteral("乐"), QStringLiteral("V"), QStringLiteral("官")};
+    static const QStringList glyphs{
+        QStringLiteral("热"), QStringLiteral("娱"), QStringLiteral("音"), QStringLiteral("交"),
+        QStringLiteral("聊"), QStringLiteral("游"), QStringLiteral("情"), QStringLiteral("新"),
+        QStringLiteral("舞"), QStringLiteral("乐"), QStringLiteral("V"),  QStringLiteral("官")};
     return strip(42, 41, static_cast<int>(glyphs.size()), [](QPainter& p, int i) {
         const QRectF r(3, 2, 36, 36);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
@@ -376,7 +388,8 @@ QList<QImage> loginBarFrames()
         }
         p.setPen(Qt::white);
         p.setFont(font(34, true));
-        p.drawText(QRectF(24, 12, 340, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Tivano"));
+        p.drawText(QRectF(24, 12, 340, 48), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Tivano"));
         p.setFont(font(15));
         p.drawText(QRectF(26, 58, 340, 28), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("视频聊天室 · 与朋友面对面"));
@@ -447,7 +460,7 @@ QList<QImage> iconLegendFrames()
         {27, GetUserLevelName(1070)}, {29, GetUserLevelName(1090)}, {30, GetUserLevelName(1095)},
         {31, GetUserLevelName(1096)}, {9, GetUserLevelName(2010)},  {13, GetUserLevelName(2014)},
         {14, GetUserLevelName(2015)}, {17, GetUserLevelName(2025)}, {18, GetUserLevelName(2030)},
-        {15, QStringLiteral("周星")},  {20, GetUserTypeName(25)},     {19, GetUserTypeName(49)},
+        {15, QStringLiteral("周星")}, {20, GetUserTypeName(25)},    {19, GetUserTypeName(49)},
         {26, GetUserTypeName(50)},    {21, GetUserTypeName(60)},    {22, GetUserTypeName(70)},
         {28, GetUserTypeName(80)},    {24, GetUserTypeName(100)},   {25, GetUserTypeName(200)},
         {5, GetUserTypeName(235)},    {23, GetUserTypeName(255)},   {0, GetUserTypeName(1)},
@@ -466,8 +479,7 @@ QList<QImage> iconLegendFrames()
         const QRectF icon(20 + column * 170, 48 + line * 36, 24, 24);
         drawRank(p, icon, ranks()[rows[i].rank], 0);
         p.setPen(QColor(30, 50, 80));
-        p.drawText(QRectF(icon.right() + 8, icon.top(), 130, 24), Qt::AlignVCenter,
-                   rows[i].title);
+        p.drawText(QRectF(icon.right() + 8, icon.top(), 130, 24), Qt::AlignVCenter, rows[i].title);
     }
     return {img};
 }
@@ -520,6 +532,9 @@ QImage sealBitmap(const QString& name, int sealId)
     return drawSeal(65, 32, name, sealId, false).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage sealPng(const QString& name, int sealId) { return drawSeal(45, 22, name, sealId, true); }
+QImage sealPng(const QString& name, int sealId)
+{
+    return drawSeal(45, 22, name, sealId, true);
+}
 
 } // namespace Pictures

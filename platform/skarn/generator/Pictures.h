@@ -12,10 +12,10 @@
 namespace Pictures {
 
 // Image-list strips, one row of tiles each.
-QImage userLevelStrip();  // 16 x 16: faces 0-38, no-speech 39, user 40, camera 41, mics 42-46
-QImage userOrderStrip();  // 16 x 16: rank icons 47-174, four animation frames per rank
-QImage userHeadStrip();   // 40 x 40: faces 0-38
-QImage microTypeStrip();  // 16 x 16: microphone kinds 0-5
+QImage userLevelStrip();      // 16 x 16: faces 0-38, no-speech 39, user 40, camera 41, mics 42-46
+QImage userOrderStrip();      // 16 x 16: rank icons 47-174, four animation frames per rank
+QImage userHeadStrip();       // 40 x 40: faces 0-38
+QImage microTypeStrip();      // 16 x 16: microphone kinds 0-5
 QImage hallNavigationStrip(); // 42 x 41: hall areas
 
 QList<QImage> loginBarFrames();

@@ -18,7 +18,8 @@ namespace HallProtocol {
 
 constexpr uint32_t MessageClass = 8264;
 
-enum Code : uint32_t {
+enum Code : uint32_t
+{
     Hello = 8265,
     VersionNotice = 8266,
     LoginRequest = 8277,
@@ -63,7 +64,7 @@ struct LoginRequestMessage
 {
     bool nameLogin = false;
     int32_t accountNumber = 0;
-    QString accountName;   // capacity 31
+    QString accountName; // capacity 31
     uint32_t tickCount = 0;
     QString passwordDigest; // capacity 33
     QString password;       // capacity 33: sent as laid out, never used by the server
@@ -85,7 +86,12 @@ struct LoginReplyMessage
     QStringList roomServers; // up to 20 entries "host,networktype", capacity 20 each
 };
 
-enum class BankOperation : uint16_t { Deposit = 0, Withdraw = 1, Query = 2 };
+enum class BankOperation : uint16_t
+{
+    Deposit = 0,
+    Withdraw = 1,
+    Query = 2
+};
 
 struct BankRequestMessage
 {

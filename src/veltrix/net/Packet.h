@@ -11,12 +11,12 @@ using ConnectionId = uint32_t;
 // The first byte of every packet a Peer delivers: connection events are
 // one-byte packets, application messages start with MessageUser.
 namespace PacketId {
-constexpr uint8_t ConnectionAccepted = 16;  // an outgoing connection was accepted
-constexpr uint8_t ConnectionFailed = 17;    // an outgoing connection attempt failed
-constexpr uint8_t NewIncoming = 19;         // a peer connected to us
-constexpr uint8_t DisconnectNotice = 21;    // the other side closed the connection
-constexpr uint8_t ConnectionLost = 22;      // nothing heard for the timeout, or reset
-constexpr uint8_t MessageUser = 133;        // application message
+constexpr uint8_t ConnectionAccepted = 16; // an outgoing connection was accepted
+constexpr uint8_t ConnectionFailed = 17;   // an outgoing connection attempt failed
+constexpr uint8_t NewIncoming = 19;        // a peer connected to us
+constexpr uint8_t DisconnectNotice = 21;   // the other side closed the connection
+constexpr uint8_t ConnectionLost = 22;     // nothing heard for the timeout, or reset
+constexpr uint8_t MessageUser = 133;       // application message
 } // namespace PacketId
 
 // One received packet. It owns its bytes and outlives the Peer that made it.

@@ -109,7 +109,13 @@ void onPacketFreed(ENetPacket* packet)
 
 struct Command
 {
-    enum Kind { Connect, Send, Close, Shutdown } kind;
+    enum Kind
+    {
+        Connect,
+        Send,
+        Close,
+        Shutdown
+    } kind;
     ConnectionId connection = 0;
     ENetAddress address{};
     ENetPacket* packet = nullptr;
@@ -239,12 +245,13 @@ struct Peer::Impl
                 deliver(connection, PacketId::ConnectionFailed);
                 return;
             }
-            const auto budget = std::chrono::milliseconds(settings.connectAttempts *
-                                                          settings.attemptIntervalMs);
+            const auto budget =
+                std::chrono::milliseconds(settings.connectAttempts * settings.attemptIntervalMs);
             connection.connectDeadline = Clock::now() + budget;
             // ENet's own limits must not end the attempt or the link before ours do.
             const auto limit = static_cast<enet_uint32>(
-                std::max(settings.timeoutMs, settings.connectAttempts * settings.attemptIntervalMs) +
+                std::max(settings.timeoutMs,
+                         settings.connectAttempts * settings.attemptIntervalMs) +
                 1000);
             enet_peer_timeout(peer, 0, limit, limit);
             auto [it, inserted] = connections.emplace(connection.id, std::move(connection));
@@ -257,10 +264,10 @@ struct Peer::Impl
                 for (auto& [id, connection] : connections) {
                     if (!connection.established || connection.closing)
                         continue;
-                    ENetPacket* copy = first ? command.packet
-                                             : enet_packet_create(command.packet->data,
-                                                                  command.packet->dataLength,
-                                                                  ENET_PACKET_FLAG_RELIABLE);
+                    ENetPacket* copy =
+                        first ? command.packet
+                              : enet_packet_create(command.packet->data, command.packet->dataLength,
+                                                   ENET_PACKET_FLAG_RELIABLE);
                     first = false;
                     copy->freeCallback = onPacketFreed;
                     queueMessage(connection, copy);
@@ -388,15 +395,15 @@ struct Peer::Impl
                 connection.lastReceiveTime = connection.peer->lastReceiveTime;
                 connection.lastHeard = now;
             }
-            if (!connection.established ? now >= connection.connectDeadline
-                                        : now - connection.lastHeard >=
-                                              std::chrono::milliseconds(settings.timeoutMs))
+            if (!connection.established
+                    ? now >= connection.connectDeadline
+                    : now - connection.lastHeard >= std::chrono::milliseconds(settings.timeoutMs))
                 expired.push_back(id);
         }
         for (ConnectionId id : expired) {
             Connection& connection = connections.at(id);
-            const uint8_t event = connection.established ? PacketId::ConnectionLost
-                                                         : PacketId::ConnectionFailed;
+            const uint8_t event =
+                connection.established ? PacketId::ConnectionLost : PacketId::ConnectionFailed;
             enet_peer_reset(connection.peer);
             deliver(connection, event);
             forget(connection);
@@ -409,8 +416,8 @@ struct Peer::Impl
         const auto now = Clock::now();
         for (const auto& [id, connection] : connections) {
             if (!connection.established && !connection.closing)
-                wait = std::min(wait, std::max(Clock::duration::zero(),
-                                               connection.connectDeadline - now));
+                wait = std::min(
+                    wait, std::max(Clock::duration::zero(), connection.connectDeadline - now));
         }
         return wait;
     }
@@ -440,8 +447,8 @@ struct Peer::Impl
         const auto deadline = Clock::now() + std::chrono::milliseconds(blockMs);
         while (waiting && Clock::now() < deadline) {
             ENetEvent event;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (enet_host_service(host, &event,
                                   static_cast<enet_uint32>(std::max<int64_t>(1, left.count()))) > 0)
                 handle(event);
@@ -500,7 +507,10 @@ PeerSettings withTimeoutOverride(PeerSettings settings)
 
 Peer::Peer(PeerSettings settings) : m_impl(std::make_unique<Impl>(withTimeoutOverride(settings))) {}
 
-Peer::~Peer() { Shutdown(0); }
+Peer::~Peer()
+{
+    Shutdown(0);
+}
 
 bool Peer::Startup(size_t maxConnections, const std::string& bindAddress, uint16_t port)
 {
@@ -532,9 +542,15 @@ bool Peer::Startup(size_t maxConnections, const std::string& bindAddress, uint16
     return true;
 }
 
-bool Peer::IsActive() const { return m_impl->active; }
+bool Peer::IsActive() const
+{
+    return m_impl->active;
+}
 
-uint16_t Peer::LocalPort() const { return m_impl->localPort; }
+uint16_t Peer::LocalPort() const
+{
+    return m_impl->localPort;
+}
 
 ConnectionId Peer::Connect(const std::string& host, uint16_t port)
 {
@@ -610,8 +626,8 @@ std::unique_ptr<Packet> Peer::Receive(std::chrono::milliseconds limit)
 bool Peer::WaitForPacket(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_impl->incomingMutex);
-    m_impl->incomingReady.wait_for(lock, limit,
-                                   [this] { return !m_impl->incoming.empty() || m_impl->waitsEnded; });
+    m_impl->incomingReady.wait_for(
+        lock, limit, [this] { return !m_impl->incoming.empty() || m_impl->waitsEnded; });
     return !m_impl->incoming.empty();
 }
 

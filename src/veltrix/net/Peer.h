@@ -28,8 +28,8 @@ struct PeerSettings
 {
     int connectAttempts = 3;
     int attemptIntervalMs = 1500;
-    int timeoutMs = 45000;    // nothing heard for this long: the connection is lost;
-                              // TIVANO_PEER_TIMEOUT_MS in the environment lowers it
+    int timeoutMs = 45000;      // nothing heard for this long: the connection is lost;
+                                // TIVANO_PEER_TIMEOUT_MS in the environment lowers it
     size_t inFlightLimit = 256; // unacknowledged messages inside ENet per connection
 };
 

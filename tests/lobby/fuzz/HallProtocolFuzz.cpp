@@ -20,8 +20,7 @@ void check(bool condition)
 
 // Decoding and encoding again is stable after one round: whatever the
 // input, the second round gives the bytes of the first.
-template <typename Decode>
-void stable(QByteArrayView input, Decode decode)
+template <typename Decode> void stable(QByteArrayView input, Decode decode)
 {
     const QByteArray once = encode(decode(input));
     check(encode(decode(once)) == once);

@@ -37,7 +37,8 @@ public:
 Database& demoDatabase()
 {
     static Database* database = [] {
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // quiet runs
+        qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString&) {}); // quiet runs
         auto* db = new Database;
         check(db->open(QStringLiteral(":memory:")) && DemoData::seed(*db, 1));
         return db;
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (length == 0)
             house.disconnected(connection);
         else
-            house.receive(connection, whole.sliced(static_cast<qsizetype>(at), static_cast<qsizetype>(length)));
+            house.receive(connection,
+                          whole.sliced(static_cast<qsizetype>(at), static_cast<qsizetype>(length)));
         at += length;
     }
     return 0;
