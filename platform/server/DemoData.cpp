@@ -6,6 +6,9 @@
 
 #include <QDebug>
 
+#include <iterator>
+#include <vector>
+
 namespace DemoData {
 
 namespace {
@@ -66,7 +69,35 @@ Room demoRoom(int32_t number, const char* name, int32_t area, int32_t master)
     return room;
 }
 
+std::vector<Room> demoRooms()
+{
+    Room locked = demoRoom(1002, "密码房间", 1, 10003);
+    locked.hasPassword = true;
+    locked.password = QStringLiteral("1234");
+    Room closed = demoRoom(1007, "关闭的房间", 2, 10003);
+    closed.roomClosed = true;
+    return {
+        demoRoom(1001, "演示房间", 1, 10003),
+        locked,
+        demoRoom(1003, "星光舞台", 2, 10012),
+        demoRoom(1004, "午夜音乐厅", 3, 10013),
+        demoRoom(1005, "交友广场", 4, 10005),
+        demoRoom(1006, "休闲茶座", 2, 10009),
+        closed,
+    };
+}
+
 } // namespace
+
+int AreaCount()
+{
+    return static_cast<int>(std::size(Areas));
+}
+
+int RoomCount()
+{
+    return static_cast<int>(demoRooms().size());
+}
 
 bool seed(Database& database, int hashIterations)
 {
@@ -100,21 +131,7 @@ bool seed(Database& database, int hashIterations)
         if (!areas.contains(area.id) && !database.createArea(area, position++))
             return false;
     }
-    Room locked = demoRoom(1002, "密码房间", 1, 10003);
-    locked.hasPassword = true;
-    locked.password = QStringLiteral("1234");
-    Room closed = demoRoom(1007, "关闭的房间", 2, 10003);
-    closed.roomClosed = true;
-    const Room rooms[] = {
-        demoRoom(1001, "演示房间", 1, 10003),
-        locked,
-        demoRoom(1003, "星光舞台", 2, 10012),
-        demoRoom(1004, "午夜音乐厅", 3, 10013),
-        demoRoom(1005, "交友广场", 4, 10005),
-        demoRoom(1006, "休闲茶座", 2, 10009),
-        closed,
-    };
-    for (const Room& room : rooms) {
+    for (const Room& room : demoRooms()) {
         if (!database.room(room.number) && !database.createRoom(room))
             return false;
     }

@@ -11,4 +11,8 @@ constexpr const char* Password = "demo123";
 
 bool seed(Database& database, int hashIterations);
 
+// How many hall areas and rooms the demo platform has.
+int AreaCount();
+int RoomCount();
+
 } // namespace DemoData

@@ -1,3 +1,4 @@
+#include "DemoData.h"
 #include "ImageList.h"
 #include "IniFile.h"
 #include "Launcher.h"
@@ -72,7 +73,8 @@ protected:
 TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)
 {
     logIn("demo");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->lstNavigate->count() == 4; }, 15000));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return hall->lstNavigate->count() == DemoData::AreaCount(); }, 15000));
     EXPECT_EQ(hall->lstNavigate->item(0)->text(), QStringLiteral("热门推荐\n当前在线人数:0"));
     EXPECT_FALSE(hall->lstNavigate->item(0)->icon().isNull());
     EXPECT_EQ(hall->lbCount->text(), "0");

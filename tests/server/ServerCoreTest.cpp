@@ -70,8 +70,8 @@ TEST_F(Store, DemoAccountsAreSeeded)
     EXPECT_EQ(db.accountByName("DEMO")->number, 10001); // names match in any case
     EXPECT_FALSE(db.accountByName("nobody"));
     EXPECT_FALSE(db.account(1));
-    EXPECT_EQ(db.areas().size(), 4);
-    EXPECT_EQ(db.rooms().size(), 7);
+    EXPECT_EQ(db.areas().size(), DemoData::AreaCount());
+    EXPECT_EQ(db.rooms().size(), DemoData::RoomCount());
     EXPECT_EQ(db.room(1002)->password, QStringLiteral("1234"));
     EXPECT_TRUE(db.room(1007)->roomClosed);
     EXPECT_FALSE(db.room(4711));
