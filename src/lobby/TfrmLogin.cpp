@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMovie>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -112,6 +114,9 @@ TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
     body->addLayout(buttons);
     layout->addLayout(body);
     setFixedSize(380, 290);
+    // Centred on the screen, also where no window manager places it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     cbbUserID->lineEdit()->installEventFilter(this);
     btnLogin->installEventFilter(this);

@@ -1,8 +1,8 @@
 // The hint window's placement: below the pointer by the cursor margin, kept
 // on the screen at every edge, one line per "\r".
 
-#include "CursorMargin.h"
 #include "TItemHintWindow.h"
+#include "CursorMargin.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -44,8 +44,10 @@ TEST_P(HintPlacement, StaysOnTheScreenNearThePointer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HintPlacement,
-                         ::testing::Values(Placement{"Middle", {0.5, 0.5}}, Placement{"TopLeft", {0, 0}},
-                                           Placement{"RightEdge", {1, 0.5}}, Placement{"BottomEdge", {0.5, 1}},
+                         ::testing::Values(Placement{"Middle", {0.5, 0.5}},
+                                           Placement{"TopLeft", {0, 0}},
+                                           Placement{"RightEdge", {1, 0.5}},
+                                           Placement{"BottomEdge", {0.5, 1}},
                                            Placement{"BottomRight", {1, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
