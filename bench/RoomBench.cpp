@@ -7,6 +7,7 @@
 //  - leaving a room whose server has stopped answering (a tivano-server
 //    process held with SIGSTOP): how long LeaveRoom holds the window thread.
 
+#include "BenchRun.h"
 #include "ChatLines.h"
 #include "Database.h"
 #include "DemoData.h"
@@ -19,6 +20,7 @@
 #include "RoomService.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -28,6 +30,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include <signal.h>
 
@@ -125,10 +129,18 @@ struct Engine
     IClientViewSink* sinkReference = &sink;
 };
 
+// Runs the event loop until the condition holds; a run that never gets
+// there ends the program with a failure instead of hanging it.
 template <typename Condition> void runUntil(Condition condition)
 {
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const QDeadlineTimer deadline(60000);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            std::fprintf(stderr, "bench_room: an engine event never came\n");
+            std::exit(1);
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
 }
 
 struct Service
@@ -182,7 +194,10 @@ void BM_PublicLine(benchmark::State& state)
         runUntil([&] { return listener.sink.lines > before; });
     }
 }
-BENCHMARK(BM_PublicLine)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(6 * 13);
+BENCHMARK(BM_PublicLine)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(6 * 13));
 
 // What the engine spends composing one incoming line, pictures looked up in
 // the installation.
@@ -284,7 +299,7 @@ void BM_LeaveRoomOfAStoppedServer(benchmark::State& state)
 BENCHMARK(BM_LeaveRoomOfAStoppedServer)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(BenchIterations(5));
 
 } // namespace
 
@@ -294,8 +309,5 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString&) {}); // no service log
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // first exposure (on the display when there is one, else offscreen). Both
 // run on the demo installation in build/dist.
 
+#include "BenchRun.h"
 #include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
@@ -37,7 +38,10 @@ void BM_LoginDialogOnScreen(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_LoginDialogOnScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LoginDialogOnScreen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(10));
 
 void BM_ProgramToLoginDialog(benchmark::State& state)
 {
@@ -70,7 +74,10 @@ void BM_ProgramToLoginDialog(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
     }
 }
-BENCHMARK(BM_ProgramToLoginDialog)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ProgramToLoginDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(5));
 
 } // namespace
 
@@ -84,8 +91,5 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     RegisterRoomScheme();
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The GBK codec sits on every message that crosses a library or the wire.
 
+#include "BenchRun.h"
 #include "Gbk.h"
 #include "TextUtils.h"
 
@@ -33,3 +34,8 @@ void BM_ShortenText(benchmark::State& state)
 BENCHMARK(BM_ShortenText);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return RunBenchmarks(argc, argv);
+}

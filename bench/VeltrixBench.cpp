@@ -5,6 +5,7 @@
 //  - throughput of 10239-byte messages through IVeltrix and with raw ENet,
 //    at the same limit of unacknowledged messages inside ENet.
 
+#include "BenchRun.h"
 #include "UdpSocket.h"
 #include "UncountedSink.h"
 #include "net/Peer.h"
@@ -126,8 +127,8 @@ void BM_RoundTripVeltrix(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripVeltrix)
     ->UseRealTime()
-    ->MinTime(0.5)
-    ->Repetitions(5)
+    ->MinTime(BenchMinTime(0.5))
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 // Raw ENet: one host per side, the server serviced by its own thread.
@@ -232,8 +233,8 @@ void BM_RoundTripRawEnet(benchmark::State& state)
 }
 BENCHMARK(BM_RoundTripRawEnet)
     ->UseRealTime()
-    ->MinTime(0.5)
-    ->Repetitions(5)
+    ->MinTime(BenchMinTime(0.5))
+    ->Repetitions(BenchRepetitions(5))
     ->ReportAggregatesOnly(true);
 
 void BM_ThroughputVeltrix(benchmark::State& state)
@@ -303,7 +304,10 @@ void Caps(benchmark::internal::Benchmark* b)
 {
     for (int cap : {32, 64, 128, 256, 512, 1024})
         b->Arg(cap);
-    b->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    b->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(BenchRepetitions(5))
+        ->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_ThroughputVeltrix)->Apply(Caps);
 BENCHMARK(BM_ThroughputRawEnet)->Apply(Caps);

@@ -199,6 +199,7 @@ void ClientEngine::closeSession()
 void ClientEngine::LeaveRoom()
 {
     m_silenced = true;
+    QCoreApplication::removePostedEvents(m_context); // nothing of this room reaches a later one
     if (m_state == State::Entering || m_state == State::InRoom) {
         Envelope leave;
         leave.mutable_leave();
@@ -211,6 +212,7 @@ void ClientEngine::Shutdown()
 {
     m_shutdown = true;
     m_silenced = true;
+    QCoreApplication::removePostedEvents(m_context);
     closeSession();
 }
 
@@ -397,6 +399,9 @@ void ClientEngine::closed()
 {
     if (m_state == State::Idle)
         return;
+    // An entry still waiting for its answer is answered with the loss.
+    if (m_state == State::Connecting || m_state == State::Entering)
+        return failEntering(LinkLost);
     closeSession();
     if (IClientViewSink* s = sink())
         s->OnDisconnected(Gbk::encode(LinkLost).constData(), 1);

@@ -135,6 +135,11 @@ bool seed(Database& database, int hashIterations)
         if (!database.room(room.number) && !database.createRoom(room))
             return false;
     }
+    // The demo manager's right only where 10004 is the demo account, not a
+    // user who registered that number before.
+    const std::optional<Account> manager = database.account(10004);
+    if (!manager || manager->name.compare(QLatin1String("manager"), Qt::CaseInsensitive) != 0)
+        return true;
     return database.addRoomManager(1001, 10004);
 }
 

@@ -247,9 +247,11 @@ bool TfrmLogin::cbbUserIDInputMethod(const QInputMethodEvent& event)
             accepted += c;
     }
     if (!accepted.isEmpty()) {
-        cbbUserID->lineEdit()->insert(accepted);
+        // As for a key: the password shown goes first, and the new text may
+        // then bring back an account's remembered one.
         edtPassword->clear();
         ckNotepwd->setChecked(false);
+        cbbUserID->lineEdit()->insert(accepted);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "ConstUtils.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -53,7 +54,7 @@ void TfrmWbRegist::StartGuest()
     m_guestTimer->setTimerType(Qt::PreciseTimer);
     connect(m_guestTimer, &QTimer::timeout, this, &TfrmWbRegist::guestFailed);
     connect(wbRgst, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (m_finishing)
+        if (m_reading)
             return;
         m_guestTimer->stop();
         if (!ok)
@@ -68,50 +69,57 @@ void TfrmWbRegist::StartGuest()
 void TfrmWbRegist::guestFailed()
 {
     // Nothing to read: the callback gets empty texts.
-    m_finishing = true;
+    m_reading = true;
     wbRgst->stop();
     emit pageFailed();
-    const Callback callback = m_callback;
-    close();
-    if (callback)
-        callback(QString(), QString());
+    finishWith(QString(), QString());
 }
 
 void TfrmWbRegist::reject()
 {
-    if (m_finishing) {
+    if (m_done)
         QDialog::reject();
-        return;
-    }
-    finish();
+    else if (!m_reading)
+        finish();
 }
 
 void TfrmWbRegist::closeEvent(QCloseEvent* event)
 {
-    if (m_finishing) {
+    if (m_done) {
         QDialog::closeEvent(event);
         return;
     }
-    // Read the page first; the window closes once both texts are in.
+    // Read the page first; the window closes once both texts are in. While
+    // they are read, further ways of closing wait for that.
     event->ignore();
-    finish();
+    if (!m_reading)
+        finish();
 }
 
 void TfrmWbRegist::finish()
 {
-    m_finishing = true;
+    m_reading = true;
     QWebEnginePage* page = wbRgst->page();
+    const QPointer<TfrmWbRegist> self(this);
     page->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
-                        [this, page](const QVariant& account) {
-                            page->runJavaScript(QString::fromLatin1(ReadTexts) +
-                                                    "(['Label2', 'LogonPassword'])",
-                                                [this, account](const QVariant& password) {
-                                                    const Callback callback = m_callback;
-                                                    const QString a = account.toString().trimmed();
-                                                    const QString p = password.toString().trimmed();
-                                                    close();
-                                                    if (callback)
-                                                        callback(a, p);
-                                                });
+                        [self, page](const QVariant& account) {
+                            if (!self)
+                                return;
+                            page->runJavaScript(
+                                QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
+                                [self, account](const QVariant& password) {
+                                    if (self)
+                                        self->finishWith(account.toString().trimmed(),
+                                                         password.toString().trimmed());
+                                });
                         });
+}
+
+void TfrmWbRegist::finishWith(const QString& account, const QString& password)
+{
+    m_done = true;
+    const Callback callback = m_callback;
+    close();
+    if (callback)
+        callback(account, password);
 }

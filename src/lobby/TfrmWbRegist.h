@@ -56,10 +56,13 @@ private:
     QString address() const;
     void finish();
     void guestFailed();
+    // The page is read: closes and hands the texts to the callback.
+    void finishWith(const QString& account, const QString& password);
 
     int m_mode = Registration;
     int m_promotion = 0;
     Callback m_callback;
-    bool m_finishing = false;
+    bool m_reading = false; // the page is being read
+    bool m_done = false;    // read: the window may close
     QTimer* m_guestTimer = nullptr;
 };

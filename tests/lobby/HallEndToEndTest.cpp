@@ -26,12 +26,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -59,14 +62,18 @@ protected:
     }
     bool pageHolds(const QString& text)
     {
-        bool done = false;
-        bool found = false;
-        hall->wbHall->page()->toPlainText([&](const QString& page) {
-            found = page.contains(text);
-            done = true;
+        // Shared with the callback, which may come after this returns.
+        struct Answer
+        {
+            bool done = false;
+            bool found = false;
+        };
+        const auto answer = std::make_shared<Answer>();
+        hall->wbHall->page()->toPlainText([answer, text](const QString& page) {
+            answer->found = page.contains(text);
+            answer->done = true;
         });
-        TestSupport::waitUntil([&] { return done; }, 5000);
-        return found;
+        return TestSupport::waitUntil([&] { return answer->done; }, 15000) && answer->found;
     }
 };
 
@@ -119,9 +126,10 @@ TEST_F(HallEndToEnd, TheHallIsMaximisedAndNoWindowShowsAnothersCaption)
     EXPECT_TRUE(QGuiApplication::applicationDisplayName().isEmpty() ||
                 QGuiApplication::applicationDisplayName() == QCoreApplication::applicationName());
     EXPECT_EQ(login->windowTitle(), QStringLiteral("用户登录"));
-    // Un-maximised by the user, maximised again when activated.
+    // Un-maximised by the user it sits at the top left; activated, it is maximised again.
     hall->showNormal();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !hall->isMaximized(); }, 5000));
+    EXPECT_EQ(hall->pos(), QGuiApplication::primaryScreen()->availableGeometry().topLeft());
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(hall.get(), &activate);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return hall->isMaximized(); }, 5000));

@@ -178,9 +178,12 @@ TEST_F(TivanoServer, MalformedInputNeverBreaksTheServer)
     ASSERT_TRUE(silent.connected);
     // The replies that did come are refusals; afterwards the balance is intact.
     BankReplyMessage reply;
-    do {
+    for (int attempt = 0; attempt < 20; ++attempt) {
         reply = bank(client, 2, 0);
-    } while (!reply.errorText.isEmpty());
+        if (reply.errorText.isEmpty())
+            break;
+    }
+    EXPECT_TRUE(reply.errorText.isEmpty()) << reply.errorText.toStdString();
     EXPECT_EQ(reply.carried, 100000);
     EXPECT_EQ(reply.bank, 50000);
 }

@@ -32,14 +32,16 @@ public:
         m_thread = std::thread([this] { watch(); });
     }
 
-    void OnTestProgramEnd(const ::testing::UnitTest&) override
+    // Also when the program only lists its tests and never runs one.
+    ~Watchdog() override
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
         m_changed.notify_one();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
     }
 
     void OnTestStart(const ::testing::TestInfo& test) override
@@ -86,6 +88,8 @@ private:
         std::string hangs = EarlierHangs();
         appendPattern(hangs, hung);
         ::setenv(HungVariable, hangs.c_str(), 1);
+        // The same process goes on: locks it held must not hold the rest back.
+        ::unsetenv("XDG_RUNTIME_DIR");
 
         // The original filter, with the hung and the finished tests left out.
         std::string filter = ::testing::GTEST_FLAG(filter);

@@ -29,7 +29,8 @@ private:
 };
 
 // Answers the next modal dialog of the named kind within deadlineMs; a test
-// failure when none comes. The answer runs once.
+// failure when none comes by then or before the context goes. The answer
+// runs once.
 void AnswerModalWidget(QObject* context, const char* kind, std::function<bool(QWidget*)> answer,
                        int deadlineMs);
 

@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+
 ServerProcess::ServerProcess(int hashIterations) : m_iterations(hashIterations) {}
 
 ServerProcess::~ServerProcess()
@@ -31,6 +35,8 @@ bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
         "--web-port", "0",         "--room-port",  samePorts ? QString::number(m_room) : "0"};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The server ends with the test program, also when that restarts after a hung test.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(qEnvironmentVariable("TIVANO_SERVER"), arguments);
     if (!m_process.waitForStarted(10000))
         return false;

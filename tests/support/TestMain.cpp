@@ -30,8 +30,12 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A runtime folder of its own (the account locks live there), so that
+    // neither a running client nor another test program holds its locks; a
+    // helper process run by a test shares its parent's.
     QTemporaryDir runtime(QDir::tempPath() + "/tivano-test-runtime-XXXXXX");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") ||
+        qEnvironmentVariableIsEmpty("TIVANO_APP_DIR")) {
         ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }

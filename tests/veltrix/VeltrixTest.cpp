@@ -374,18 +374,21 @@ TEST_F(Veltrix, SinkManagement)
     NotASink other;
     EXPECT_EQ(session->SetSink(&other), 0);
 
-    // Without a sink nothing is delivered, and nothing breaks.
+    // A sink taken away hears nothing more, and nothing breaks without one.
+    ASSERT_EQ(session->SetSink(&first), 1);
     ASSERT_EQ(session->Connect("127.0.0.1", server.port()), 1);
     auto incoming = server.next();
     ASSERT_TRUE(incoming);
+    ASSERT_TRUE(waitUntil([&] { return first.count(SinkEvent::Connect) == 1; }));
+    EXPECT_EQ(session->SetSink(nullptr), 0);
     ASSERT_TRUE(server.send(incoming->connection, "unheard"));
     // A sink set afterwards hears the next message; by then the first one
-    // was handled, and neither earlier sink heard anything.
+    // was handled too.
     ASSERT_TRUE(server.send(incoming->connection, "heard"));
     session->SetSink(&later);
     ASSERT_TRUE(
         waitUntil([&] { return !later.events.empty() && later.events.back().data == "heard"; }));
-    EXPECT_TRUE(first.events.empty());
+    EXPECT_EQ(first.events.size(), 1u) << "only the connection, before it was taken away";
     EXPECT_TRUE(second.events.empty());
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <deque>
 #include <future>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,56 +35,52 @@ void initialiseEnetOnce()
     });
 }
 
-// The closing thread of ShutdownInBackground: started with the first peer it
-// gets, it shuts peers down one after the other; at the end of the process it
-// finishes what it holds and stops.
+// The closing threads of ShutdownInBackground: each peer closes on a thread
+// of its own, so that the notices of several peers leave at once and none
+// waits for another's server. Threads that are done are joined as new peers
+// come; at the end of the process every one is waited for.
 class Closer
 {
 public:
     ~Closer()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_ready.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
+        std::lock_guard lock(m_mutex);
+        for (Closing& closing : m_closing)
+            closing.thread.join();
+        closerGone = true;
     }
 
     void add(std::unique_ptr<Peer> peer, int blockMs)
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_peers.emplace_back(std::move(peer), blockMs);
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_closing.begin(); it != m_closing.end();) {
+            if (*it->done) {
+                it->thread.join();
+                it = m_closing.erase(it);
+            } else {
+                ++it;
+            }
         }
-        m_ready.notify_one();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread([peer = std::move(peer), blockMs, done] {
+            peer->Shutdown(blockMs);
+            *done = true;
+        });
+        m_closing.push_back({std::move(thread), std::move(done)});
     }
+
+    // Set once the closer is gone (static destruction at the end of the process).
+    static inline std::atomic<bool> closerGone{false};
 
 private:
-    void run()
+    struct Closing
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_ready.wait(lock, [this] { return m_stopping || !m_peers.empty(); });
-            if (m_peers.empty())
-                return; // stopping, and nothing left to close
-            auto [peer, blockMs] = std::move(m_peers.front());
-            m_peers.pop_front();
-            lock.unlock();
-            peer->Shutdown(blockMs);
-            peer.reset();
-            lock.lock();
-        }
-    }
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
 
     std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<std::pair<std::unique_ptr<Peer>, int>> m_peers;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::list<Closing> m_closing;
 };
 
 // State of one connection, touched by the network thread only.
@@ -644,6 +642,12 @@ void ShutdownInBackground(std::unique_ptr<Peer> peer, int blockMs)
 {
     if (!peer)
         return;
+    // A peer closed by another static object's destructor, after the closer
+    // went, closes here without waiting.
+    if (Closer::closerGone) {
+        peer->Shutdown(0);
+        return;
+    }
     // Made after ENet's start-up, so it is destroyed before ENet's end at exit.
     static Closer closer;
     closer.add(std::move(peer), blockMs);

@@ -84,10 +84,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Hands the peer to the process's closing thread, which shuts it down as
-// Shutdown(blockMs) does and destroys it; returns at once, so a caller on a
-// window thread never waits for a server that is gone. Peers still closing
-// when the process ends are finished first.
+// Shuts the peer down as Shutdown(blockMs) does, and destroys it, on a
+// closing thread of its own; returns at once, so a caller on a window thread
+// never waits for a server that is gone. Peers still closing when the
+// process ends are finished first.
 void ShutdownInBackground(std::unique_ptr<Peer> peer, int blockMs);
 
 } // namespace net
