@@ -48,7 +48,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_current = std::string(test.test_suite_name()) + "." + test.name();
-        m_deadline = std::chrono::steady_clock::now() + Limit;
+        m_deadline = std::chrono::steady_clock::now() + Limit();
         m_changed.notify_one();
     }
 
@@ -83,7 +83,7 @@ private:
         std::fprintf(
             stdout,
             "[  HUNG    ] %s did not finish within %lld s: it fails; the tests after it run anew\n",
-            hung.c_str(), static_cast<long long>(Limit.count()));
+            hung.c_str(), static_cast<long long>(Limit().count()));
         std::fflush(stdout);
         std::string hangs = EarlierHangs();
         appendPattern(hangs, hung);
@@ -131,6 +131,13 @@ private:
 };
 
 } // namespace
+
+std::chrono::seconds Limit()
+{
+    const char* text = std::getenv("TIVANO_TEST_HANG_LIMIT_S");
+    const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+    return std::chrono::seconds(seconds > 0 ? seconds : 120);
+}
 
 void Install(int argc, char** argv)
 {

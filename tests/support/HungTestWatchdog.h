@@ -1,7 +1,7 @@
 #pragma once
 
 // Turns a test that hangs into a failure that names it. A test that runs
-// longer than the limit is reported as hung; the program then starts itself
+// longer than the limit (120 s) is reported as hung; the program then starts itself
 // again with that test and every finished one left out, so the tests after
 // it still run and report, and the program's exit status is a failure.
 
@@ -11,7 +11,8 @@
 
 namespace HungTestWatchdog {
 
-constexpr std::chrono::seconds Limit{120};
+// The limit; TIVANO_TEST_HANG_LIMIT_S sets another (the watchdog's own check).
+std::chrono::seconds Limit();
 
 // Installs the watchdog as a listener; call after InitGoogleTest. argv is
 // kept for the restart.
