@@ -1,6 +1,7 @@
 // Draws the pictures of the resource bundle and of the demo seals.
 //
-//   skarn-gen bundle <folder>           pictures by type and a skarn.qrc naming them
+//   skarn-gen bundle <folder> <pages>   pictures by type, the pages of <pages> as
+//                                       type HTML, and a skarn.qrc naming them
 //   skarn-gen seals <seal.ini> <folder> "%.3d.bmp" and "%.3d.png" for every seal
 
 #include "GifWriter.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -31,10 +33,10 @@ bool save(const QImage& image, const QString& path, const char* format)
     return false;
 }
 
-int writeBundle(const QString& folder)
+int writeBundle(const QString& folder, const QString& pages)
 {
     const QDir dir(folder);
-    for (const char* sub : {"BMP", "GIF", "JPG"})
+    for (const char* sub : {"BMP", "GIF", "JPG", "HTML"})
         dir.mkpath(QString::fromLatin1(sub));
 
     QList<Entry> entries;
@@ -66,6 +68,17 @@ int writeBundle(const QString& folder)
     const QString hint = QStringLiteral("JPG/loginhint.jpg");
     ok = save(Pictures::loginHint(), dir.filePath(hint), "JPEG") && ok;
     entries.append({QStringLiteral("JPG"), QStringLiteral("loginhint"), hint});
+    // The pages are written by hand: copied as they are, named by their base name.
+    for (const QFileInfo& page :
+         QDir(pages).entryInfoList({QStringLiteral("*.html")}, QDir::Files)) {
+        const QString file = QStringLiteral("HTML/%1").arg(page.fileName());
+        QFile::remove(dir.filePath(file));
+        if (!QFile::copy(page.filePath(), dir.filePath(file))) {
+            std::fprintf(stderr, "skarn-gen: cannot copy %s\n", qPrintable(page.filePath()));
+            ok = false;
+        }
+        entries.append({QStringLiteral("HTML"), page.completeBaseName(), file});
+    }
 
     // Resources are addressed as :/skarn/<TYPE>/<NAME> in upper case.
     QFile qrc(dir.filePath(QStringLiteral("skarn.qrc")));
@@ -102,10 +115,10 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const QStringList args = application.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("bundle"))
-        return writeBundle(args[2]);
+    if (args.size() == 4 && args[1] == QLatin1String("bundle"))
+        return writeBundle(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("seals"))
         return writeSeals(args[2], args[3]);
-    std::fprintf(stderr, "usage: skarn-gen bundle <folder> | seals <seal.ini> <folder>\n");
+    std::fprintf(stderr, "usage: skarn-gen bundle <folder> <pages> | seals <seal.ini> <folder>\n");
     return 2;
 }

@@ -1,0 +1,195 @@
+#include "THtmlChatView.h"
+
+#include "AppPaths.h"
+#include "TResDLL.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+void TMsgArray::add(const QString& fragment)
+{
+    while (m_fragments.size() >= Capacity)
+        m_fragments.removeFirst();
+    m_fragments.append(fragment);
+}
+
+std::optional<ChatLinkUser> ParseUserLink(const QString& address)
+{
+    if (!address.startsWith(QLatin1String("id:")))
+        return std::nullopt;
+    const qsizetype second = address.indexOf(':', 3);
+    ChatLinkUser user;
+    user.id = address.mid(3, second < 0 ? -1 : second - 3).toInt();
+    user.nickName = second < 0 ? QString() : address.mid(second + 1);
+    return user;
+}
+
+THtmlChatView::THtmlChatView(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Every link click is the owner's to act on; nothing navigates.
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { emit OnSelect(link.toString()); });
+
+    m_general = new QMenu(this);
+    m_selectAll =
+        m_general->addAction(QStringLiteral("全选(Ctrl+A)"), this, &THtmlChatView::SelectAll);
+    m_copy =
+        m_general->addAction(QStringLiteral("复制(Ctrl+C)"), this, &THtmlChatView::CopySelection);
+    m_clear = m_general->addAction(QStringLiteral("清除(Ctrl+Q)"), this, &THtmlChatView::Clear);
+
+    m_user = new QMenu(this);
+    m_user->addAction(QStringLiteral("复制昵称"), this,
+                      [this] { QApplication::clipboard()->setText(m_linkUser.nickName); });
+    m_user->addAction(QStringLiteral("复制ID"), this, [this] {
+        QApplication::clipboard()->setText(QString::number(m_linkUser.id));
+    });
+    m_user->addSeparator();
+    m_user->addAction(QStringLiteral("选中赠送用户"), this,
+                      [this] { emit OnSelectToGift(m_linkUser.id, m_linkUser.nickName); });
+    m_user->addAction(QStringLiteral("选中聊天对象"), this,
+                      [this] { emit OnSelectToChat(m_linkUser.id, m_linkUser.nickName); });
+    m_user->addAction(QStringLiteral("用户定位"), this,
+                      [this] { emit OnFindinUserList(m_linkUser.id, m_linkUser.nickName); });
+}
+
+void THtmlChatView::Reset(TResDLL& resources)
+{
+    // The page's own style applies only to what it holds; fragments inserted
+    // later take the view's default style sheet, so the page's classes go there.
+    QString page;
+    if (const auto stream =
+            resources.GetResourceStream(QStringLiteral("template"), QStringLiteral("html")))
+        page = QString::fromUtf8(stream->readAll());
+    const QRegularExpression style(QStringLiteral("<style[^>]*>(.*)</style>"),
+                                   QRegularExpression::CaseInsensitiveOption |
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = style.match(page);
+    document()->setDefaultStyleSheet(match.hasMatch() ? match.captured(1) : QString());
+    setHtml(page);
+}
+
+void THtmlChatView::AddHtml(const QString& fragment)
+{
+    if (m_appended > TrimAfter - 1) {
+        Clear();
+        for (const QString& recent : m_recent.fragments())
+            insertFragment(recent);
+        m_appended = 0;
+    }
+    ++m_appended;
+    m_recent.add(fragment);
+    insertFragment(fragment);
+    if (EnableScroll)
+        ScrollToBottom();
+}
+
+void THtmlChatView::insertFragment(const QString& fragment)
+{
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    // One block per fragment: an empty document has its first block already.
+    if (!document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertHtml(fragment);
+}
+
+void THtmlChatView::Clear()
+{
+    // The page's style stays: only its content goes.
+    const QString styleSheet = document()->defaultStyleSheet();
+    document()->clear();
+    document()->setDefaultStyleSheet(styleSheet);
+}
+
+void THtmlChatView::SelectAll()
+{
+    if (!document()->isEmpty())
+        selectAll();
+}
+
+void THtmlChatView::CopySelection()
+{
+    if (textCursor().hasSelection())
+        copy();
+}
+
+void THtmlChatView::ScrollToBottom()
+{
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+QMenu* THtmlChatView::menuAt(const QPoint& pos)
+{
+    if (const auto user = ParseUserLink(anchorAt(pos))) {
+        m_linkUser = *user;
+        return m_user;
+    }
+    const bool hasText = !document()->toPlainText().isEmpty();
+    m_selectAll->setEnabled(hasText);
+    m_clear->setEnabled(hasText);
+    m_copy->setEnabled(textCursor().hasSelection() && !textCursor().selectedText().isEmpty());
+    return m_general;
+}
+
+void THtmlChatView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = menuAt(event->pos());
+    menu->popup(menu == m_user ? event->globalPos() : QCursor::pos());
+    event->accept();
+}
+
+void THtmlChatView::keyPressEvent(QKeyEvent* event)
+{
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_F5 || (control && event->key() == Qt::Key_F)) {
+        event->accept(); // no reload, no find
+        return;
+    }
+    if (control && event->key() == Qt::Key_A) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    if (control && event->key() == Qt::Key_C) {
+        CopySelection();
+        event->accept();
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
+}
+
+QVariant THtmlChatView::loadResource(int type, const QUrl& name)
+{
+    // Local pictures only: a file path (backslashes may arrive as %5C), found
+    // without regard to letter case. Nothing is fetched from the network.
+    if (type != QTextDocument::ImageResource)
+        return {};
+    if (!name.scheme().isEmpty() && !name.isLocalFile())
+        return {};
+    QString path =
+        name.isLocalFile() ? name.toLocalFile() : QUrl::fromPercentEncoding(name.toEncoded());
+    path.replace('\\', '/');
+    if (!path.startsWith('/'))
+        return {};
+    QFileInfo file(path);
+    if (!file.exists())
+        file = QFileInfo(AppPaths::resolve(QStringLiteral("/"), path.mid(1)));
+    if (!file.isFile())
+        return {};
+    const QImage image(file.filePath());
+    return image.isNull() ? QVariant() : QVariant(image);
+}

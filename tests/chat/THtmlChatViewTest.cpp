@@ -1,0 +1,164 @@
+// The chat pane: its bounded history, the template's style classes, links
+// that never navigate, its context menus and the pictures it loads.
+
+#include "THtmlChatView.h"
+#include "TResDLL.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The view, with its resource loading open to the test.
+class OpenChatView : public THtmlChatView
+{
+public:
+    using THtmlChatView::loadResource;
+};
+
+class ChatView : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::installDist()); }
+    void SetUp() override
+    {
+        view.resize(400, 300);
+        view.Reset(resources);
+    }
+    QStringList blocks() const
+    {
+        QStringList texts;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+            texts << block.text();
+        return texts;
+    }
+
+    TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
+    OpenChatView view;
+};
+
+TEST_F(ChatView, KeepsTheLastFiveWhenItTrims)
+{
+    for (int i = 1; i <= THtmlChatView::TrimAfter; ++i)
+        view.AddHtml(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(blocks().size(), THtmlChatView::TrimAfter);
+    // The 151st empties the pane, shows the five before it again, then itself.
+    view.AddHtml(QStringLiteral("line 151"));
+    EXPECT_EQ(blocks(), (QStringList{"line 146", "line 147", "line 148", "line 149", "line 150",
+                                     "line 151"}));
+    // Clearing keeps the history: the next trim shows the same last five.
+    view.Clear();
+    EXPECT_TRUE(view.document()->toPlainText().isEmpty());
+    for (int i = 152; i <= 152 + THtmlChatView::TrimAfter - 2; ++i)
+        view.AddHtml(QStringLiteral("line %1").arg(i));
+    view.AddHtml(QStringLiteral("last"));
+    EXPECT_EQ(blocks().size(), 6);
+    EXPECT_EQ(blocks().last(), "last");
+}
+
+TEST_F(ChatView, TheTemplateStylesFragmentsAddedLater)
+{
+    EXPECT_TRUE(view.document()->defaultStyleSheet().contains(".nickrgb"));
+    view.AddHtml(QStringLiteral("<FONT class=\"red\">红字</FONT>"));
+    QTextCursor cursor(view.document()->lastBlock());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(0xe0, 0x00, 0x00));
+    // Clearing keeps the classes.
+    view.Clear();
+    view.AddHtml(QStringLiteral("<FONT class=\"red\">又是红字</FONT>"));
+    QTextCursor again(view.document()->lastBlock());
+    again.movePosition(QTextCursor::NextCharacter);
+    EXPECT_EQ(again.charFormat().foreground().color(), QColor(0xe0, 0x00, 0x00));
+}
+
+TEST_F(ChatView, LinksRaiseOnSelectAndNeverNavigate)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.AddHtml(QStringLiteral(
+        "<a href=\"id:10001:演示用户\" class=\"nickrgb\">演示用户(10001)</a> 说: 你好"));
+    QSignalSpy selected(&view, &THtmlChatView::OnSelect);
+    const QString before = view.document()->toHtml();
+    const QRect first = view.cursorRect(QTextCursor(view.document()->lastBlock()));
+    const QPoint onLink = first.center() + QPoint(8, 0);
+    ASSERT_FALSE(view.anchorAt(onLink).isEmpty());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().first().toString(), QStringLiteral("id:10001:演示用户"));
+    EXPECT_EQ(view.document()->toHtml(), before) << "the page stayed";
+    EXPECT_TRUE(view.source().isEmpty());
+
+    // The user-link menu names that user.
+    QSignalSpy chat(&view, &THtmlChatView::OnSelectToChat);
+    QMenu* menu = view.menuAt(onLink);
+    ASSERT_EQ(menu, view.userMenu());
+    menu->actions().at(4)->trigger(); // 选中聊天对象
+    ASSERT_EQ(chat.size(), 1);
+    EXPECT_EQ(chat.first().at(0).toInt(), 10001);
+    EXPECT_EQ(chat.first().at(1).toString(), QStringLiteral("演示用户"));
+}
+
+TEST_F(ChatView, TheGeneralMenuEnablesWhatCanBeDone)
+{
+    struct Expect
+    {
+        bool selectAll;
+        bool copy;
+        bool clear;
+    };
+    auto menuState = [&] {
+        QMenu* menu = view.menuAt(QPoint(390, 290));
+        EXPECT_EQ(menu, view.generalMenu());
+        const QList<QAction*> actions = menu->actions();
+        return Expect{actions[0]->isEnabled(), actions[1]->isEnabled(), actions[2]->isEnabled()};
+    };
+    Expect empty = menuState();
+    EXPECT_FALSE(empty.selectAll);
+    EXPECT_FALSE(empty.copy);
+    EXPECT_FALSE(empty.clear);
+    view.AddHtml(QStringLiteral("some text"));
+    Expect text = menuState();
+    EXPECT_TRUE(text.selectAll);
+    EXPECT_FALSE(text.copy) << "nothing selected";
+    EXPECT_TRUE(text.clear);
+    view.SelectAll();
+    EXPECT_TRUE(menuState().copy);
+    view.generalMenu()->actions()[2]->trigger();
+    EXPECT_TRUE(view.document()->toPlainText().isEmpty());
+}
+
+TEST_F(ChatView, LoadsLocalPicturesOnlyFoundInAnyCase)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString folder = TestSupport::appDir() + "Emotions/";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(picture.save(folder + "7.gif", "GIF") || picture.save(folder + "7.gif", "PNG"));
+    struct Case
+    {
+        QString src;
+        bool loads;
+    };
+    const QString app = TestSupport::appDir();
+    const Case cases[] = {
+        {app + "Emotions/7.gif", true},
+        {app + "emotions/7.gif", true},                              // another letter case
+        {QString(app + "emotions\\7.gif").replace('/', '\\'), true}, // backslashes
+        {app + "Emotions/8.gif", false},
+        {QStringLiteral("http://127.0.0.1:1/x.gif"), false},
+    };
+    for (const Case& c : cases) {
+        const QVariant image = view.loadResource(QTextDocument::ImageResource, QUrl(c.src));
+        EXPECT_EQ(image.isValid(), c.loads) << c.src.toStdString();
+    }
+}
+
+} // namespace
