@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 
 void TMsgArray::add(const QString& fragment)

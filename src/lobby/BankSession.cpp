@@ -5,20 +5,17 @@
 
 using namespace HallProtocol;
 
-std::optional<int32_t> BankMoveAmount(const QString& text)
-{
-    bool ok = false;
-    const int32_t amount = text.trimmed().toInt(&ok, 10);
-    if (!ok || amount <= 0)
-        return std::nullopt;
-    return amount;
-}
-
 int32_t BankRequestAmount(const QString& text)
 {
     bool ok = false;
     const int32_t amount = text.trimmed().toInt(&ok, 10);
     return ok ? amount : 0;
+}
+
+std::optional<int32_t> BankMoveAmount(const QString& text)
+{
+    const int32_t amount = BankRequestAmount(text);
+    return amount > 0 ? std::optional<int32_t>(amount) : std::nullopt;
 }
 
 BankSession::BankSession(IVeltrix* socket, int32_t accountNumber, QString loginDigest,

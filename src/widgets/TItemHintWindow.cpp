@@ -20,14 +20,23 @@ TItemHintWindow::TItemHintWindow(QWidget* parent)
     setWordWrap(true);
 }
 
+namespace {
+
+// "\r" breaks a hint into lines, as the hints of the user list are written.
+QString hintLines(const QString& text)
+{
+    return QString(text).replace('\r', '\n');
+}
+
+} // namespace
+
 QRect TItemHintWindow::HintRect(const QString& text, const QPoint& globalPos) const
 {
     const QScreen* screen = QGuiApplication::screenAt(globalPos);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    // "\r" breaks a hint into lines, as the hints of the user list are written.
-    const QString lines = QString(text).replace('\r', '\n');
+    const QString lines = hintLines(text);
     const int frame = 2 * (frameWidth() + margin());
     QRect bounds = fontMetrics().boundingRect(QRect(0, 0, area.width() - frame, area.height()),
                                               Qt::TextWordWrap, lines);
@@ -50,7 +59,7 @@ void TItemHintWindow::ShowHint(const QString& text, const QPoint& globalPos)
         HideHint();
         return;
     }
-    setText(QString(text).replace('\r', '\n'));
+    setText(hintLines(text));
     setGeometry(HintRect(text, globalPos));
     show();
     raise();
