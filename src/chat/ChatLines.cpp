@@ -3,8 +3,34 @@
 #include "AppPaths.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace {
+
+struct ResolvedPath
+{
+    QString path;
+    bool exists = false;
+};
+
+// A file under the application directory, resolved once found: composing a
+// line costs no file-system look-up after the first line that found it. A
+// missing file is looked for again, so a picture installed later is shown.
+ResolvedPath cachedAppPath(const QString& relative)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> found;
+    const QMutexLocker lock(&mutex);
+    const auto known = found.constFind(relative);
+    if (known != found.cend())
+        return {*known, true};
+    const QString path = AppPaths::appPath(relative);
+    if (!QFileInfo::exists(path))
+        return {path, false};
+    found.insert(relative, path);
+    return {path, true};
+}
 
 // One pass of emoticon expansion for the marker ("\e" or "\E") and folder.
 QString expandPass(const QString& text, const QString& marker, const QString& folder)
@@ -21,8 +47,9 @@ QString expandPass(const QString& text, const QString& marker, const QString& fo
         const int n = digits.toInt(&ok);
         const QString code = text.mid(at, 5);
         if (ok && n >= 101) {
-            output += QStringLiteral("<img src=\"%1/%2.gif\">")
-                          .arg(AppPaths::appPath(folder).toHtmlEscaped(), QString::number(n - 100));
+            output +=
+                QStringLiteral("<img src=\"%1/%2.gif\">")
+                    .arg(cachedAppPath(folder).path.toHtmlEscaped(), QString::number(n - 100));
         } else {
             output += code;
         }
@@ -90,10 +117,10 @@ QString UserIconHtml(int userType, int userLevel)
     }
     if (code == 0)
         return {};
-    const QString path = AppPaths::appPath(QStringLiteral("Dat/%1.gif").arg(code));
-    if (!QFileInfo::exists(path))
+    const ResolvedPath icon = cachedAppPath(QStringLiteral("Dat/%1.gif").arg(code));
+    if (!icon.exists)
         return {};
-    return QStringLiteral("<img src=\"%1\">").arg(path.toHtmlEscaped());
+    return QStringLiteral("<img src=\"%1\">").arg(icon.path.toHtmlEscaped());
 }
 
 QString SealImageHtml(int sealNumber)
@@ -101,8 +128,8 @@ QString SealImageHtml(int sealNumber)
     if (sealNumber < 0)
         return {};
     return QStringLiteral("<img src=\"%1\">")
-        .arg(AppPaths::appPath(QStringLiteral("Seal/%1.png").arg(sealNumber % 1000))
-                 .toHtmlEscaped());
+        .arg(cachedAppPath(QStringLiteral("Seal/%1.png").arg(sealNumber % 1000))
+                 .path.toHtmlEscaped());
 }
 
 QString NickHtml(const QString& nickName)

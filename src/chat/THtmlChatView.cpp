@@ -1,13 +1,11 @@
 #include "THtmlChatView.h"
 
-#include "AppPaths.h"
+#include "LocalPictures.h"
 #include "TResDLL.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFileInfo>
-#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
@@ -173,22 +171,5 @@ void THtmlChatView::keyPressEvent(QKeyEvent* event)
 
 QVariant THtmlChatView::loadResource(int type, const QUrl& name)
 {
-    // Local pictures only: a file path (backslashes may arrive as %5C), found
-    // without regard to letter case. Nothing is fetched from the network.
-    if (type != QTextDocument::ImageResource)
-        return {};
-    if (!name.scheme().isEmpty() && !name.isLocalFile())
-        return {};
-    QString path =
-        name.isLocalFile() ? name.toLocalFile() : QUrl::fromPercentEncoding(name.toEncoded());
-    path.replace('\\', '/');
-    if (!path.startsWith('/'))
-        return {};
-    QFileInfo file(path);
-    if (!file.exists())
-        file = QFileInfo(AppPaths::resolve(QStringLiteral("/"), path.mid(1)));
-    if (!file.isFile())
-        return {};
-    const QImage image(file.filePath());
-    return image.isNull() ? QVariant() : QVariant(image);
+    return type == QTextDocument::ImageResource ? LoadLocalPicture(name) : QVariant();
 }

@@ -17,6 +17,8 @@
 #include "TfrmLoginHint.h"
 #include "TfrmNetChoose.h"
 #include "TfrmPersonBank.h"
+#include "TfrmRoom.h"
+#include "TgSkarn.h"
 #include "Vocabulary.h"
 
 #include <QApplication>
@@ -454,11 +456,27 @@ int TfrmHall::openRoomCount() const
     return static_cast<int>(openRoomNumbers().size());
 }
 
-QWidget* TfrmHall::createRoomWindow(const TRoomLoginInfo&)
+TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
 {
-    // Room windows are built on the room engine library, which this
-    // installation does not have yet: creating one fails.
-    return nullptr;
+    TgSkarn* data = TgSkarn::instance();
+    if (!data)
+        return nullptr;
+    auto* room = new TfrmRoom(*data, this, hint);
+    if (!room->Create()) {
+        delete room;
+        return nullptr;
+    }
+    room->SetCloseCallback([this](const TGiftStatistic& statistic) { ShowMyGift(statistic); });
+    return room;
+}
+
+void TfrmHall::enterRoom(TfrmRoom* room, const TRoomLoginInfo& login)
+{
+    for (const uint32_t server : login.RoomServers)
+        room->AddRoomServer(server);
+    if (login.ReconnectInterval > 0)
+        room->SetReconnectInterval(login.ReconnectInterval);
+    room->SetLoginAndEnter(login);
 }
 
 void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
@@ -467,12 +485,10 @@ void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
         !MayOpenAnotherRoom(m_session->userType(), m_session->userLevel(), openRoomCount()))
         return;
     setEnabled(false);
-    if (m_hint) {
-        m_hint->move(geometry().center() - QPoint(m_hint->width() / 2, m_hint->height() / 2));
-        m_hint->show();
-    }
+    if (m_hint)
+        m_hint->ShowHint(QStringLiteral("正在创建房间..."));
     QCoreApplication::processEvents();
-    QWidget* room = createRoomWindow(login);
+    TfrmRoom* room = createRoomWindow(m_hint);
     if (!room) {
         ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
                     QStringLiteral("错误"), QMessageBox::Critical);
@@ -484,16 +500,28 @@ void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
     m_rooms.insert(login.RoomID, room);
     if (m_hint)
         m_hint->setRoom(room);
+    enterRoom(room, login);
 }
 
 void TfrmHall::btnInRoomClick()
 {
-    // The debug entry: no limit, no hint.
+    // The debug entry: no limit, no hint, no reconnection interval.
     const TRoomLoginInfo login = m_entry.DebugEntry(
         edtRoomID->text().toInt(), ResolveHost(m_debugRoomAddress), entryAccount());
-    if (!createRoomWindow(login))
+    TfrmRoom* room = createRoomWindow(nullptr);
+    if (!room) {
         ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
                     QStringLiteral("错误"), QMessageBox::Critical);
+        return;
+    }
+    m_rooms.insert(login.RoomID, room);
+    enterRoom(room, login);
+}
+
+void TfrmHall::ShowMyGift(const TGiftStatistic& statistic)
+{
+    if (statistic.isEmpty())
+        return;
 }
 
 void TfrmHall::closeEvent(QCloseEvent* event)

@@ -25,7 +25,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QWebEngineView;
+class RoomCreationHint;
+class TGiftStatistic;
 class TNavigateManager;
+class TfrmRoom;
 class TfrmExitMsg;
 class TfrmHideLogon;
 class TfrmLoginHint;
@@ -56,6 +59,8 @@ public:
     // Returns whether the address may load.
     bool wbHallBeforeNavigate2(const QString& address);
     void OpenRoom(const TRoomLoginInfo& login);
+    // The close callback of every room window: shows what was given and received there.
+    void ShowMyGift(const TGiftStatistic& statistic);
     int openRoomCount() const;
 
     // Top panel.
@@ -106,7 +111,9 @@ private:
     void maximise();
     RoomEntryAccount entryAccount() const;
     QList<int32_t> openRoomNumbers() const;
-    QWidget* createRoomWindow(const TRoomLoginInfo& login);
+    // A room window bound to its engine, or none when the engine library is missing.
+    TfrmRoom* createRoomWindow(RoomCreationHint* hint);
+    void enterRoom(TfrmRoom* room, const TRoomLoginInfo& login);
 
     // RoomEntryDialogs
     void RoomLimitReached(const QString& text) override;

@@ -11,9 +11,9 @@ TfrmLoginHint::TfrmLoginHint(const QPixmap& background, QWidget* owner)
     auto* picture = new QLabel(this);
     picture->setPixmap(background);
     picture->setGeometry(rect());
-    auto* text = new QLabel(QStringLiteral("正在创建房间..."), this);
-    text->setAlignment(Qt::AlignCenter);
-    text->setGeometry(rect());
+    m_text = new QLabel(QStringLiteral("正在创建房间..."), this);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setGeometry(rect());
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -25,6 +25,19 @@ TfrmLoginHint::TfrmLoginHint(const QPixmap& background, QWidget* owner)
             m_room->close();
         hide();
     });
+}
+
+QString TfrmLoginHint::text() const
+{
+    return m_text->text();
+}
+
+void TfrmLoginHint::ShowHint(const QString& text)
+{
+    m_text->setText(text);
+    if (m_owner)
+        move(m_owner->geometry().center() - QPoint(width() / 2, height() / 2));
+    show();
 }
 
 void TfrmLoginHint::setRoom(QWidget* room)

@@ -5,7 +5,7 @@
 
 #include <dlfcn.h>
 
-TClientEngineHelper::TClientEngineHelper()
+TClientEngineHelper::TClientEngineHelper(CreateClientEngineFunction factory) : m_factory(factory)
 {
     WriteDebugLine(QStringLiteral("TClientEngineHelper.Create called"));
 }
@@ -19,11 +19,14 @@ TClientEngineHelper::~TClientEngineHelper()
 bool TClientEngineHelper::CreateInstance()
 {
     CloseInstance();
-    m_module = OpenPlatformLibrary(LibraryName, "TClientEngineHelper");
-    if (!m_module)
-        return false;
-    const auto create =
-        reinterpret_cast<CreateClientEngineFunction>(dlsym(m_module, "CreateClientEngine"));
+    CreateClientEngineFunction create = m_factory;
+    if (!create) {
+        m_module = OpenPlatformLibrary(LibraryName, "TClientEngineHelper");
+        if (!m_module)
+            return false;
+        create =
+            reinterpret_cast<CreateClientEngineFunction>(dlsym(m_module, "CreateClientEngine"));
+    }
     IClientEngine* engine = nullptr;
     if (!create || create(&engine) != ComResult::Ok || !engine) {
         m_module = nullptr;

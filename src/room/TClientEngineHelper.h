@@ -4,7 +4,8 @@
 // by name (from the application directory, then the standard search path),
 // looks up CreateClientEngine and keeps the engine it returns. CloseInstance
 // shuts the engine down and releases it, and forgets the library handle
-// without unloading the library.
+// without unloading the library. A helper given a factory calls that one
+// instead of loading the library.
 
 #include "IClientEngine.h"
 
@@ -13,7 +14,7 @@ class TClientEngineHelper
 public:
     static constexpr const char* LibraryName = "libMorvane.so";
 
-    TClientEngineHelper();
+    explicit TClientEngineHelper(CreateClientEngineFunction factory = nullptr);
     ~TClientEngineHelper();
     TClientEngineHelper(const TClientEngineHelper&) = delete;
     TClientEngineHelper& operator=(const TClientEngineHelper&) = delete;
@@ -26,6 +27,7 @@ public:
     IClientEngine* const& engine() const { return m_engine; }
 
 private:
+    CreateClientEngineFunction m_factory;
     void* m_module = nullptr;
     IClientEngine* m_engine = nullptr;
 };

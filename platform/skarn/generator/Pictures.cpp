@@ -538,3 +538,85 @@ QImage sealPng(const QString& name, int sealId)
 }
 
 } // namespace Pictures
+
+namespace Pictures {
+
+QImage noteBackground()
+{
+    // A warm paper tile that repeats without seams.
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(QColor(0xFE, 0xE9, 0xBC));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xF6, 0xDA, 0xA4), 1));
+    for (int y = 6; y < 48; y += 12)
+        p.drawLine(0, y, 64, y);
+    p.setBrush(QColor(0xFF, 0xF4, 0xD8));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(16, 12), 3, 3);
+    p.drawEllipse(QPointF(48, 36), 3, 3);
+    return img;
+}
+
+QList<QImage> userIconFrames(int code, const QString& title)
+{
+    // A badge with the title's first character; the colour follows the code.
+    const QColor base = QColor::fromHsv((code * 47) % 360, 170, 215);
+    QList<QImage> frames;
+    for (int f = 0; f < 2; ++f) {
+        QImage img(16, 16, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(f == 0 ? base : base.lighter(125));
+        p.setPen(QPen(base.darker(160), 1));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 4, 4);
+        p.setPen(Qt::white);
+        p.setFont(font(11, true));
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, title.left(1));
+        frames << img;
+    }
+    return frames;
+}
+
+QList<QImage> emoticonFrames(int number)
+{
+    // A round face: its colour, eyes and mouth vary with the number; the
+    // frames bounce it and close its eyes once.
+    const QColor skin = QColor::fromHsv((40 + number * 23) % 360, 150, 250);
+    QList<QImage> frames;
+    for (int f = 0; f < 4; ++f) {
+        QImage img(24, 24, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal lift = f == 1 ? -1.5 : (f == 3 ? 1.0 : 0.0);
+        const QPointF centre(12, 12 + lift);
+        QRadialGradient shade(centre - QPointF(3, 3), 13);
+        shade.setColorAt(0, skin.lighter(130));
+        shade.setColorAt(1, skin.darker(115));
+        p.setBrush(shade);
+        p.setPen(QPen(skin.darker(170), 1));
+        p.drawEllipse(centre, 10.5, 10.5);
+        p.setPen(QPen(QColor(60, 40, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
+        const qreal eyeY = centre.y() - 3;
+        if (f == 2) {
+            p.drawLine(QPointF(7, eyeY), QPointF(10, eyeY));
+            p.drawLine(QPointF(14, eyeY), QPointF(17, eyeY));
+        } else {
+            p.setBrush(QColor(60, 40, 30));
+            p.drawEllipse(QPointF(8.5, eyeY), 1.2, 1.6 + (number % 3) * 0.3);
+            p.drawEllipse(QPointF(15.5, eyeY), 1.2, 1.6 + (number % 3) * 0.3);
+        }
+        p.setBrush(Qt::NoBrush);
+        const qreal smile = (number % 4) * 0.9 - 1.0 + (f == 1 ? 0.8 : 0.0);
+        QPainterPath mouth;
+        mouth.moveTo(7.5, centre.y() + 4);
+        mouth.quadTo(12, centre.y() + 4 + smile * 2.5, 16.5, centre.y() + 4);
+        p.drawPath(mouth);
+        frames << img;
+    }
+    return frames;
+}
+
+} // namespace Pictures

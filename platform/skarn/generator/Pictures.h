@@ -29,4 +29,9 @@ QImage loginHint();
 QImage sealBitmap(const QString& name, int sealId);
 QImage sealPng(const QString& name, int sealId);
 
+// The room's pictures in the demo installation's "Dat" and "Emotions" folders.
+QImage noteBackground();                                      // the room note's tile
+QList<QImage> userIconFrames(int code, const QString& title); // 16 x 16 rank icon
+QList<QImage> emoticonFrames(int number);                     // 24 x 24, four frames
+
 } // namespace Pictures

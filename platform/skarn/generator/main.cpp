@@ -3,10 +3,12 @@
 //   skarn-gen bundle <folder> <pages>   pictures by type, the pages of <pages> as
 //                                       type HTML, and a skarn.qrc naming them
 //   skarn-gen seals <seal.ini> <folder> "%.3d.bmp" and "%.3d.png" for every seal
+//   skarn-gen room <folder>             the room's "Dat" and "Emotions" pictures
 
 #include "GifWriter.h"
 #include "Pictures.h"
 #include "SealCatalogue.h"
+#include "Vocabulary.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int EmoticonCount = 40;
 
 struct Entry
 {
@@ -108,6 +112,35 @@ int writeSeals(const QString& iniPath, const QString& folder)
     return ok ? 0 : 1;
 }
 
+// The room's pictures of the demo installation: "Dat/NoteBK.bmp", the rank
+// icons "Dat/<code>.gif" and the first emoticon set "Emotions/<n>.gif".
+int writeRoomPictures(const QString& folder)
+{
+    const QDir dir(folder);
+    QDir().mkpath(dir.filePath(QStringLiteral("Dat")));
+    QDir().mkpath(dir.filePath(QStringLiteral("Emotions")));
+    bool ok =
+        save(Pictures::noteBackground(), dir.filePath(QStringLiteral("Dat/NoteBK.bmp")), "BMP");
+    const QList<int> levels{1030, 1040, 1050, 1060, 1070, 1080, 1090, 1095, 1096, 2025, 2030};
+    const QList<int> types{25, 49, 50, 70, 80, 100, 200, 235, 255};
+    for (const int level : levels) {
+        ok = WriteGif(dir.filePath(QStringLiteral("Dat/%1.gif").arg(level)),
+                      Pictures::userIconFrames(level, GetUserLevelName(level)), 50) &&
+             ok;
+    }
+    for (const int type : types) {
+        ok = WriteGif(dir.filePath(QStringLiteral("Dat/%1.gif").arg(type)),
+                      Pictures::userIconFrames(type, GetUserTypeName(type)), 50) &&
+             ok;
+    }
+    for (int n = 1; n <= EmoticonCount; ++n) {
+        ok = WriteGif(dir.filePath(QStringLiteral("Emotions/%1.gif").arg(n)),
+                      Pictures::emoticonFrames(n), 20) &&
+             ok;
+    }
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -119,6 +152,9 @@ int main(int argc, char* argv[])
         return writeBundle(args[2], args[3]);
     if (args.size() == 4 && args[1] == QLatin1String("seals"))
         return writeSeals(args[2], args[3]);
-    std::fprintf(stderr, "usage: skarn-gen bundle <folder> <pages> | seals <seal.ini> <folder>\n");
+    if (args.size() == 3 && args[1] == QLatin1String("room"))
+        return writeRoomPictures(args[2]);
+    std::fprintf(stderr, "usage: skarn-gen bundle <folder> <pages> | seals <seal.ini> <folder>"
+                         " | room <folder>\n");
     return 2;
 }

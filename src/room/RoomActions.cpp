@@ -1,0 +1,43 @@
+#include "RoomActions.h"
+
+#include "Gbk.h"
+
+void RoomActions::EnterRoom(const QStringList& servers, const TRoomLoginInfo& login,
+                            int32_t entryCount)
+{
+    if (!m_engine)
+        return;
+    m_engine->ClearServers();
+    for (const QString& server : servers)
+        m_engine->AddServer(static_cast<uint32_t>(server.toLongLong()));
+    m_engine->EnterRoom(login.RoomID, login.UserID, Gbk::encode(login.RoomPassword).constData(),
+                        login.PasswordDigest.toLatin1().constData(), login.Port, login.Hidden,
+                        entryCount, 0);
+}
+
+void RoomActions::LeaveRoom()
+{
+    if (m_engine)
+        m_engine->LeaveRoom();
+}
+
+RoomMyInfo RoomActions::MyInfo() const
+{
+    RoomMyInfo info;
+    if (!m_engine)
+        return info;
+    const TMyUserInfo* record = m_engine->GetMyInfo();
+    info.userId = record->UserID;
+    info.nickName = record->NickName.text();
+    info.faceIndex = record->FaceIndex;
+    info.userType = record->UserType;
+    info.userLevel = record->UserLevel;
+    info.micMode = record->MicMode;
+    info.chatBanned = record->ChatBanned != 0;
+    return info;
+}
+
+int32_t RoomActions::RoomOwner() const
+{
+    return m_engine ? m_engine->GetRoomSettings()->MasterID : 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The room engine's operations in the client's own types: texts as QString
+// (GBK only here, at the boundary), records copied into plain structs. It
+// reads the engine through the room's engine variable, so it always reaches
+// the engine the room holds now, also after a reconnection replaced it; with
+// no engine held every operation does nothing and every query gives an empty
+// answer.
+
+#include "IClientEngine.h"
+#include "Records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+struct RoomMyInfo
+{
+    int32_t userId = 0;
+    QString nickName;
+    int16_t faceIndex = 0;
+    int16_t userType = 0;
+    int16_t userLevel = 0;
+    int16_t micMode = 0;
+    bool chatBanned = false;
+};
+
+class RoomActions
+{
+public:
+    explicit RoomActions(IClientEngine* const& engine) : m_engine(engine) {}
+
+    bool hasEngine() const { return m_engine != nullptr; }
+
+    // ClearServers, AddServer for each address text (read as a 64-bit number,
+    // its low 32 bits passed) in order, then EnterRoom with the login info.
+    void EnterRoom(const QStringList& servers, const TRoomLoginInfo& login, int32_t entryCount);
+    void LeaveRoom();
+
+    RoomMyInfo MyInfo() const;
+    // MasterID of the room settings; 0 without an engine.
+    int32_t RoomOwner() const;
+
+private:
+    IClientEngine* const& m_engine;
+};

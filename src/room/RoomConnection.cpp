@@ -1,0 +1,89 @@
+#include "RoomConnection.h"
+
+#include "ProcessValues.h"
+
+RoomConnection::RoomConnection(CreateClientEngineFunction engineFactory, QObject* parent)
+    : QObject(parent), m_engineHelper(engineFactory)
+{
+    tmrReConnect.setInterval(DefaultReconnectMs);
+    connect(&tmrReConnect, &QTimer::timeout, this, [this] {
+        emit systemMessage(QStringLiteral("正在重连服务器...."));
+        Connect();
+    });
+}
+
+RoomConnection::~RoomConnection()
+{
+    m_sink = nullptr;
+    m_engineHelper.CloseInstance();
+}
+
+bool RoomConnection::Create(IClientViewSink* sink)
+{
+    m_sink = sink;
+    if (!m_engineHelper.CreateInstance())
+        return false;
+    m_engineHelper.engine()->SetViewSink(&m_sink);
+    return true;
+}
+
+void RoomConnection::AddRoomServer(uint32_t address)
+{
+    m_servers << QString::number(address);
+}
+
+void RoomConnection::SetLoginAndEnter(const TRoomLoginInfo& login)
+{
+    m_login = login;
+    Connect();
+}
+
+void RoomConnection::Connect()
+{
+    emit hint(QStringLiteral("正在连接房间服务器..."));
+    m_actions.EnterRoom(m_servers, m_login, ProcessValues::roomEntryCount);
+}
+
+void RoomConnection::Entered(const RoomEntered& entry)
+{
+    emit hint(QStringLiteral("连接成功,正在加载数据..."));
+    emit entered(entry);
+    tmrReConnect.stop();
+    ++ProcessValues::roomEntryCount;
+}
+
+void RoomConnection::EnterFailed(const QString& reason)
+{
+    emit hintHidden();
+    if (!tmrReConnect.isActive())
+        emit enterRefused(reason);
+}
+
+void RoomConnection::Disconnected(const QString& text, int32_t code)
+{
+    if (code == 0) {
+        m_actions.LeaveRoom();
+        emit dismissed(text);
+    } else if (code == 1) {
+        emit systemMessage(text);
+        // A fresh engine on the same sink variable; the timer enters again.
+        if (m_engineHelper.CreateInstance())
+            m_engineHelper.engine()->SetViewSink(&m_sink);
+        tmrReConnect.start();
+    }
+}
+
+void RoomConnection::RoomNameChanged(int32_t room, const QString& name)
+{
+    emit roomNameChanged(room, name);
+}
+
+bool RoomConnection::BeginClose()
+{
+    if (m_closing)
+        return false;
+    m_closing = true;
+    tmrReConnect.stop();
+    m_actions.LeaveRoom();
+    return true;
+}

@@ -1,0 +1,337 @@
+#include "TfrmRoom.h"
+
+#include "AppPaths.h"
+#include "MessageBoxes.h"
+#include "RoomCreationHint.h"
+#include "RoomSeals.h"
+#include "THTMLRoomNote.h"
+#include "THtmlChatView.h"
+#include "TMaskOffSet.h"
+#include "TRollingTipPanel.h"
+#include "TframeChatView.h"
+#include "TfrmAbout.h"
+#include "TgSkarn.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+QFrame* panel(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    return frame;
+}
+
+// The place of a part that another piece of the window fills.
+QFrame* placeholder(const QString& name, QWidget* parent, QSize size)
+{
+    QFrame* frame = panel(name, parent);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setMinimumSize(size);
+    return frame;
+}
+
+} // namespace
+
+TfrmRoom::TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint)
+    : QWidget(nullptr, Qt::Window), m_data(data), m_hall(hall), m_hint(hint),
+      m_users(data.sealList, data.PngSeal),
+      m_chat(data.filterWords,
+             [](int category) { return TMaskOffSet::instance().IsMasked(category); }),
+      m_sink({m_connection, m_users, m_chat, m_mics, m_gifts, m_notices})
+{
+    showHint(QStringLiteral("正在创建房间..."));
+    setWindowTitle(QStringLiteral("房间"));
+    setObjectName(QStringLiteral("frmRoom"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+    setMinimumSize(800, 480);
+    resize(1008, 720);
+    m_clock.start();
+    TimerShake.setInterval(ShakeMotion::TickMs);
+    connect(&TimerShake, &QTimer::timeout, this, [this] {
+        if (const std::optional<QPoint> offset = m_shake.Tick(m_clock.elapsed())) {
+            move(pos() + *offset);
+        } else {
+            TimerShake.stop();
+            setGeometry(m_shake.startRect());
+        }
+    });
+
+    showHint(QStringLiteral("正在读取房间资源..."));
+    LoadSealCatalogue(m_data.sealList, m_data.imgSeal);
+
+    showHint(QStringLiteral("正在初始化房间数据..."));
+    buildLayout();
+    wireConcerns();
+    const QString noteBackground = AppPaths::appPath(QStringLiteral("Dat\\NoteBK.bmp"));
+    HTMLRoomNote->Init(QFileInfo::exists(noteBackground) ? noteBackground : QString(),
+                       QStringLiteral("#FEE9BC"));
+    ChatHorn->Reset(m_data.resources());
+}
+
+TfrmRoom::~TfrmRoom() = default;
+
+bool TfrmRoom::Create()
+{
+    return m_connection.Create(&m_sink);
+}
+
+void TfrmRoom::buildLayout()
+{
+    pnlTop = panel(QStringLiteral("pnlTop"), this);
+    pnlTop->setProperty("skin", QStringLiteral("panel_room_top"));
+    pnlTop->setFixedHeight(49);
+    pnlTop->installEventFilter(this);
+    pnlTop->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pnlTop, &QWidget::customContextMenuRequested, this, &TfrmRoom::showTopPanelMenu);
+    lblRoomName = new QLabel(pnlTop);
+    lblRoomName->setObjectName(QStringLiteral("lblRoomName"));
+    QFont roomNameFont = lblRoomName->font();
+    roomNameFont.setBold(true);
+    roomNameFont.setPixelSize(14);
+    lblRoomName->setFont(roomNameFont);
+    lbID = new QLabel(pnlTop);
+    lbName = new QLabel(pnlTop);
+    btnRoomOwnerSetting = new QPushButton(QStringLiteral("室主"), pnlTop);
+    btnRoomOwnerSetting->setVisible(false);
+    HTMLRoomNote = new THTMLRoomNote(pnlTop);
+    HTMLRoomNote->setObjectName(QStringLiteral("HTMLRoomNote"));
+    auto* identity = new QVBoxLayout;
+    identity->setSpacing(2);
+    identity->addWidget(lblRoomName);
+    auto* account = new QHBoxLayout;
+    account->addWidget(new QLabel(QStringLiteral("帐号："), pnlTop));
+    account->addWidget(lbID);
+    account->addSpacing(12);
+    account->addWidget(new QLabel(QStringLiteral("昵称："), pnlTop));
+    account->addWidget(lbName);
+    account->addStretch();
+    identity->addLayout(account);
+    auto* top = new QHBoxLayout(pnlTop);
+    top->setContentsMargins(8, 3, 4, 3);
+    top->addLayout(identity);
+    top->addWidget(btnRoomOwnerSetting);
+    top->addWidget(HTMLRoomNote, 1);
+
+    pnlLeft = panel(QStringLiteral("pnlLeft"), this);
+    pnlLeft->setFixedWidth(252);
+    frameAV1 = placeholder(QStringLiteral("frameAV1"), pnlLeft, {248, 186});
+    frameAV2 = placeholder(QStringLiteral("frameAV2"), pnlLeft, {248, 186});
+    frameAV3 = placeholder(QStringLiteral("frameAV3"), pnlLeft, {248, 186});
+    frameUserCtr = placeholder(QStringLiteral("frameUserCtr"), pnlLeft, {248, 60});
+    auto* left = new QVBoxLayout(pnlLeft);
+    left->setContentsMargins(2, 2, 2, 2);
+    left->setSpacing(2);
+    for (QFrame* frame : {frameAV1, frameAV2, frameAV3})
+        left->addWidget(frame);
+    left->addWidget(frameUserCtr, 1);
+
+    frameChatView = new TframeChatView(m_data.resources(), this);
+
+    pnlRight = panel(QStringLiteral("pnlRight"), this);
+    pnlRight->setFixedWidth(220);
+    pnlUserList = placeholder(QStringLiteral("pnlUserList"), pnlRight, {216, 200});
+    btnLookMe = new QPushButton(QStringLiteral("我在哪儿"), pnlRight);
+    pnlGift = placeholder(QStringLiteral("pnlGift"), pnlRight, {216, 150});
+    pnlUserInfo = panel(QStringLiteral("pnlUserInfo"), pnlRight);
+    imgHead = new QLabel(pnlUserInfo);
+    imgHead->setFixedSize(m_data.FaceList.width(), m_data.FaceList.height());
+    lblName = new QLabel(pnlUserInfo);
+    auto* info = new QHBoxLayout(pnlUserInfo);
+    info->setContentsMargins(2, 2, 2, 2);
+    info->addWidget(imgHead);
+    info->addWidget(lblName, 1);
+    pnlHorn = panel(QStringLiteral("pnlHorn"), pnlRight);
+    ChatHorn = new THtmlChatView(pnlHorn);
+    ChatHorn->setObjectName(QStringLiteral("ChatHorn"));
+    btnAddCards = new QPushButton(QStringLiteral("充值"), pnlHorn);
+    btnModifyInfo = new QPushButton(QStringLiteral("修改资料"), pnlHorn);
+    auto* hornButtons = new QHBoxLayout;
+    hornButtons->addWidget(btnAddCards);
+    hornButtons->addWidget(btnModifyInfo);
+    auto* horn = new QVBoxLayout(pnlHorn);
+    horn->setContentsMargins(0, 0, 0, 0);
+    horn->setSpacing(2);
+    horn->addWidget(ChatHorn, 1);
+    horn->addLayout(hornButtons);
+    pnlHorn->setFixedHeight(150);
+    auto* right = new QVBoxLayout(pnlRight);
+    right->setContentsMargins(2, 2, 2, 2);
+    right->setSpacing(2);
+    right->addWidget(pnlUserList, 1);
+    right->addWidget(btnLookMe);
+    right->addWidget(pnlGift);
+    right->addWidget(pnlUserInfo);
+    right->addWidget(pnlHorn);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(2);
+    body->addWidget(pnlLeft);
+    body->addWidget(frameChatView, 1);
+    body->addWidget(pnlRight);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(pnlTop);
+    window->addLayout(body, 1);
+}
+
+void TfrmRoom::wireConcerns()
+{
+    connect(&m_connection, &RoomConnection::hint, this, &TfrmRoom::showHint);
+    connect(&m_connection, &RoomConnection::hintHidden, this, &TfrmRoom::hideHint);
+    connect(&m_connection, &RoomConnection::systemMessage, &m_chat, &RoomChat::SystemMessage);
+    connect(&m_connection, &RoomConnection::entered, this, &TfrmRoom::onEntered);
+    connect(&m_connection, &RoomConnection::roomNameChanged, this,
+            [this](int32_t room, const QString& name) {
+                lblRoomName->setText(QStringLiteral("(%1)%2").arg(room).arg(name));
+            });
+    // The boxes wait until the engine's call has returned.
+    connect(
+        &m_connection, &RoomConnection::enterRefused, this,
+        [this](const QString& reason) {
+            ShowMessage(m_hall, reason, QStringLiteral("登录失败"), QMessageBox::Critical);
+            close();
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_connection, &RoomConnection::dismissed, this,
+        [this](const QString& text) {
+            ShowMessage(this, text, QStringLiteral("提示"), QMessageBox::Information);
+            close();
+        },
+        Qt::QueuedConnection);
+
+    connect(&m_chat, &RoomChat::publicHtml, frameChatView->hcvPublic, &THtmlChatView::AddHtml);
+    connect(&m_chat, &RoomChat::privateHtml, this, [this](const QString& html, bool alert) {
+        frameChatView->hcvPrivate->AddHtml(html);
+        if (alert && !isActiveWindow())
+            QApplication::alert(this);
+    });
+    connect(&m_chat, &RoomChat::shakeRequested, this, &TfrmRoom::StartShake);
+
+    connect(&m_notices, &RoomNotices::lowerTip, frameChatView->RollingTipPanel,
+            &TRollingTipPanel::SetTip);
+    connect(&m_notices, &RoomNotices::upperTip, frameChatView->pnlTop, &TRollingTipPanel::SetTip);
+    connect(&m_notices, &RoomNotices::note, HTMLRoomNote, &THTMLRoomNote::SetNote);
+    connect(&m_notices, &RoomNotices::loudspeakerLine, ChatHorn, &THtmlChatView::AddHtml);
+
+    connect(&m_users, &RoomUsers::nickNameChanged, this,
+            [this](int32_t uid, const QString& nickName) {
+                if (uid == m_users.ownId())
+                    lbName->setText(nickName);
+            });
+}
+
+void TfrmRoom::showHint(const QString& text)
+{
+    if (m_hint)
+        m_hint->ShowHint(text);
+}
+
+void TfrmRoom::hideHint()
+{
+    if (m_hint)
+        m_hint->HideHint();
+}
+
+void TfrmRoom::onEntered(const RoomEntered& entry)
+{
+    const RoomMyInfo me = m_connection.actions().MyInfo();
+    setWindowTitle(QStringLiteral("%1房间(%2)").arg(entry.room).arg(me.nickName));
+    lblRoomName->setText(QStringLiteral("(%1)%2").arg(entry.room).arg(entry.roomName));
+    lbID->setText(QString::number(me.userId));
+    lbName->setText(me.nickName);
+    const int type = entry.userType;
+    btnRoomOwnerSetting->setVisible(type == 49 || type == 50 || type == 235 || type == 255);
+    show();
+    m_enteredTime = QDateTime::currentMSecsSinceEpoch();
+    emit roomEntered();
+}
+
+void TfrmRoom::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const RoomMyInfo me = m_connection.actions().MyInfo();
+    imgHead->setPixmap(m_data.FaceList.pixmap(me.faceIndex));
+    lblName->setText(me.nickName);
+    frameChatView->hcvPublic->Reset(m_data.resources());
+    hideHint();
+    placeOnScreen();
+}
+
+void TfrmRoom::placeOnScreen()
+{
+    const QScreen* display = screen();
+    if (!display)
+        return;
+    const QRect work = display->availableGeometry();
+    if (display->geometry().width() > 1024) {
+        const QRect frame = frameGeometry();
+        move(work.left() + (work.width() - frame.width()) / 2,
+             work.top() + (work.height() - frame.height()) / 2);
+    } else {
+        setGeometry(work);
+    }
+}
+
+void TfrmRoom::closeEvent(QCloseEvent* event)
+{
+    if (!m_connection.BeginClose()) {
+        event->ignore();
+        return;
+    }
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_mics.EndAll();
+    if (m_closeCallback)
+        m_closeCallback(m_gifts.statistic());
+    event->accept();
+}
+
+void TfrmRoom::StartShake()
+{
+    m_shake.Start(geometry(), m_clock.elapsed());
+    TimerShake.start();
+}
+
+bool TfrmRoom::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pnlTop) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            setWindowState(windowState() ^ Qt::WindowMaximized);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            !(windowState() & Qt::WindowMaximized) && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmRoom::showTopPanelMenu(const QPoint& pos)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("关于 ZedaRavu(&A)"), this, [this] {
+        auto* about = new TfrmAbout(this);
+        about->show();
+    });
+    menu.exec(pnlTop->mapToGlobal(pos));
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+// The window of one chat room. It owns the room's concerns (connection,
+// users, chat, microphones, gifts, notices), whose sink the engine calls,
+// and wires its widgets to them: the top panel with the room's name and the
+// note, the video column, the chat area, and the column of the user list,
+// gifts, own face and loudspeaker lines.
+
+#include "RoomChat.h"
+#include "RoomConnection.h"
+#include "RoomGifts.h"
+#include "RoomMics.h"
+#include "RoomNotices.h"
+#include "RoomSink.h"
+#include "RoomUsers.h"
+#include "ShakeMotion.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class RoomCreationHint;
+class TgSkarn;
+class THTMLRoomNote;
+class THtmlChatView;
+class TframeChatView;
+
+class TfrmRoom : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using CloseCallback = std::function<void(const TGiftStatistic&)>;
+
+    // hall: the window over which entry failures are reported; hint: the
+    // hall's room-creation hint, or none.
+    TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint);
+    ~TfrmRoom() override;
+
+    // Binds the engine and registers the sink; false when the engine library
+    // is missing (the room cannot be created).
+    bool Create();
+
+    void SetCloseCallback(CloseCallback callback) { m_closeCallback = std::move(callback); }
+    void AddRoomServer(uint32_t address) { m_connection.AddRoomServer(address); }
+    void SetReconnectInterval(int ms) { m_connection.setReconnectInterval(ms); }
+    void SetLoginAndEnter(const TRoomLoginInfo& login) { m_connection.SetLoginAndEnter(login); }
+    int32_t roomNumber() const { return m_connection.login().RoomID; }
+
+    RoomConnection& connection() { return m_connection; }
+    RoomUsers& users() { return m_users; }
+    RoomChat& chat() { return m_chat; }
+    RoomGifts& gifts() { return m_gifts; }
+    IClientViewSink& sink() { return m_sink; }
+
+    void StartShake();
+    // When the room was entered (ms since the epoch); 0 before.
+    qint64 enteredTime() const { return m_enteredTime; }
+
+    QFrame* pnlTop;
+    QLabel* lblRoomName;
+    QLabel* lbID;
+    QLabel* lbName;
+    QPushButton* btnRoomOwnerSetting;
+    THTMLRoomNote* HTMLRoomNote;
+    QFrame* pnlLeft;
+    QFrame* frameAV1;
+    QFrame* frameAV2;
+    QFrame* frameAV3;
+    QFrame* frameUserCtr;
+    TframeChatView* frameChatView;
+    QFrame* pnlRight;
+    QFrame* pnlUserList;
+    QPushButton* btnLookMe;
+    QFrame* pnlGift;
+    QFrame* pnlUserInfo;
+    QLabel* imgHead;
+    QLabel* lblName;
+    QFrame* pnlHorn;
+    THtmlChatView* ChatHorn;
+    QPushButton* btnAddCards;
+    QPushButton* btnModifyInfo;
+    QTimer TimerShake;
+
+signals:
+    // The room is entered (again): the hall's hint may go.
+    void roomEntered();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void wireConcerns();
+    void showHint(const QString& text);
+    void hideHint();
+    void onEntered(const RoomEntered& entry);
+    void placeOnScreen();
+    void showTopPanelMenu(const QPoint& pos);
+
+    TgSkarn& m_data;
+    QWidget* m_hall;
+    RoomCreationHint* m_hint;
+    RoomConnection m_connection;
+    RoomUsers m_users;
+    RoomChat m_chat;
+    RoomMics m_mics;
+    RoomGifts m_gifts;
+    RoomNotices m_notices;
+    RoomSink m_sink;
+    CloseCallback m_closeCallback;
+    ShakeMotion m_shake;
+    QElapsedTimer m_clock;
+    qint64 m_enteredTime = 0;
+    bool m_shown = false;
+};
