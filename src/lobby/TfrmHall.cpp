@@ -225,6 +225,9 @@ void TfrmHall::loadPage(const QUrl& address)
 
 TfrmHall::~TfrmHall()
 {
+    // Room windows report to the hall: none outlives it.
+    for (const QPointer<QWidget>& room : std::as_const(m_rooms))
+        delete room.data();
     m_navigation->Stop();
     ReleaseAccountLock();
     m_session.reset(); // closes the socket before the library's session goes

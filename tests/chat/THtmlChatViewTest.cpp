@@ -152,7 +152,7 @@ TEST_F(ChatView, LoadsLocalPicturesOnlyFoundInAnyCase)
         {app + "Emotions/7.gif", true},
         {app + "emotions/7.gif", true},                              // another letter case
         {QString(app + "emotions\\7.gif").replace('/', '\\'), true}, // backslashes
-        {app + "Emotions/8.gif", false},
+        {app + "Emotions/999.gif", false},
         {QStringLiteral("http://127.0.0.1:1/x.gif"), false},
     };
     for (const Case& c : cases) {

@@ -50,16 +50,6 @@ protected:
         pointPagesAtServer();
         openWindows();
     }
-    void logIn(const QString& account)
-    {
-        login->cbbUserID->setEditText(account);
-        login->edtPassword->setText("demo123");
-        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
-        ASSERT_TRUE(
-            TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
-        hall->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(hall.get()));
-    }
     bool pageHolds(const QString& text)
     {
         // Shared with the callback, which may come after this returns.
@@ -108,13 +98,14 @@ TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 10000));
     EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("请输入房间密码"));
     EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("密码"));
-    // An open room is created; without the room engine that fails as it should.
+    // An open room is entered, in a window of its own; the hall is usable again.
     hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1001\"]').click()");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == 2; }, 10000));
-    EXPECT_EQ(catcher.boxes[1].caption, QStringLiteral("错误"));
-    EXPECT_EQ(catcher.boxes[1].text,
-              QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
-    EXPECT_TRUE(hall->isEnabled());
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->windowTitle(), QStringLiteral("1001房间(演示用户)"));
+    EXPECT_EQ(room->parentWidget(), nullptr) << "a top-level window with its own taskbar entry";
+    EXPECT_EQ(catcher.boxes.size(), 1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return hall->isEnabled(); }, 5000));
     EXPECT_TRUE(pageHolds(QStringLiteral("演示房间"))); // the page stayed
 }
 
@@ -306,12 +297,14 @@ TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
     for (int i = 0; i < 2; ++i) {
         hall->wbHall->page()->runJavaScript(
             "document.querySelector('a[href^=\"room:1002\"]').click()");
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == i + 1; }, 10000));
+        // No password box for staff: the room is entered.
+        TfrmRoom* room = waitForRoom(1002);
+        ASSERT_NE(room, nullptr) << "attempt " << i;
+        room->close();
+        ASSERT_TRUE(TestSupport::waitUntil([] { return !roomWindow(1002); }, 5000));
     }
     EXPECT_EQ(asked, 1); // "下次不提示" was ticked the first time
-    // No password box for staff: both attempts went on to create the room.
-    for (const CaughtBox& box : catcher.boxes)
-        EXPECT_EQ(box.text, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"));
+    EXPECT_TRUE(catcher.boxes.isEmpty());
 }
 
 class RecordingLauncher : public Launcher

@@ -1,14 +1,20 @@
 #pragma once
 
-// The login dialog and the hall of the real program, on a copy of the
-// installation (with its socket library), against a real tivano-server.
+// The login dialog and the hall of the real program with its data module, on
+// a copy of the installation (with its socket and engine libraries), against
+// a real tivano-server.
 
-#include "ImageList.h"
 #include "ServerProcess.h"
-#include "TResDLL.h"
 #include "TestSupport.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
+#include "TfrmRoom.h"
+#include "TgSkarn.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QDir>
 #include <QTest>
@@ -27,6 +33,7 @@ protected:
     {
         login.reset();
         hall.reset();
+        data.reset();
     }
 
     void startServer(const QStringList& arguments = {})
@@ -51,19 +58,45 @@ protected:
     }
     void openWindows()
     {
-        resources.LoadImageStrip(faces, "UserHead", "BMP");
-        resources.LoadImageStrip(areas, "HallNavigation", "BMP");
-        hall = std::make_unique<TfrmHall>(faces, areas, QPixmap());
-        login = std::make_unique<TfrmLogin>(*hall, resources);
+        data = std::make_unique<TgSkarn>();
+        hall = std::make_unique<TfrmHall>(data->FaceList, data->imgLstNavigation, QPixmap());
+        login = std::make_unique<TfrmLogin>(*hall, data->resources());
         hall->attach(*login);
         login->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(login.get()));
     }
 
+    // Logs in with the demo password and shows the hall.
+    void logIn(const QString& account)
+    {
+        login->cbbUserID->setEditText(account);
+        login->edtPassword->setText("demo123");
+        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000));
+        hall->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(hall.get()));
+    }
+
+    // The window of that room once it has been entered (shown), or none.
+    static TfrmRoom* roomWindow(int32_t room)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* frame = qobject_cast<TfrmRoom*>(window);
+            if (frame && frame->roomNumber() == room && frame->isVisible())
+                return frame;
+        }
+        return nullptr;
+    }
+    static TfrmRoom* waitForRoom(int32_t room, int timeoutMs = 15000)
+    {
+        TestSupport::waitUntil([room] { return roomWindow(room) != nullptr; }, timeoutMs);
+        return roomWindow(room);
+    }
+
     ServerProcess server;
-    TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
-    ImageList faces{40, 40};
-    ImageList areas{42, 41};
+    // The data module of the program, as start-up creates it.
+    std::unique_ptr<TgSkarn> data;
     std::unique_ptr<TfrmHall> hall;
     std::unique_ptr<TfrmLogin> login;
 };

@@ -1,0 +1,172 @@
+// Room windows of the real program, entered through the hall's room links,
+// against a real tivano-server; a peer engine of the real library shares
+// the room.
+
+#include "EngineClient.h"
+#include "Gbk.h"
+#include "MessageBoxCatcher.h"
+#include "ModalAnswer.h"
+#include "ProgramWindows.h"
+#include "THtmlChatView.h"
+#include "TframeChatView.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RoomWindow : public ProgramWindows
+{
+protected:
+    void SetUp() override
+    {
+        ProgramWindows::SetUp();
+        startServer();
+        listServers({"127.0.0.1"});
+        pointPagesAtServer();
+        openWindows();
+        EngineClient::defaultPort = server.roomPort();
+    }
+
+    // Follows the room link "room:<room>,x,<room port>,<locked>".
+    void followRoomLink(int32_t room, bool locked = false)
+    {
+        hall->wbHallBeforeNavigate2(
+            QStringLiteral("room:%1,x,%2,%3").arg(room).arg(server.roomPort()).arg(locked ? 1 : 0));
+    }
+
+    // A peer in room 1001 as 10002 ("路人甲").
+    void enterPeer(EngineClient& peer, int32_t uid = 10002)
+    {
+        peer.createInstance();
+        peer.enter(1001, uid);
+        ASSERT_TRUE(peer.waitFor("OnRoomEntered"));
+    }
+
+    // A line as the chat editor writes it.
+    static void say(EngineClient& peer, int32_t to, const QString& toNick, bool whisper,
+                    const QString& content)
+    {
+        const QString text =
+            QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">%1</FONT>").arg(content);
+        peer.engine()->SendChat(to, Gbk::encode(toNick).constData(), whisper ? 1 : 0, 0,
+                                Gbk::encode(text).constData());
+    }
+
+    static bool viewHolds(THtmlChatView* view, const QString& text)
+    {
+        return view->toPlainText().contains(text);
+    }
+};
+
+TEST_F(RoomWindow, ShowsAPeersPublicAndPrivateLinesInTheirViews)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->lblRoomName->text(), QStringLiteral("(1001)演示房间"));
+    EXPECT_EQ(room->lbID->text(), "10001");
+    EXPECT_EQ(room->connection().reconnectInterval(), 8000) << "one room server";
+
+    EngineClient peer;
+    enterPeer(peer);
+    THtmlChatView* publicView = room->frameChatView->hcvPublic;
+    THtmlChatView* privateView = room->frameChatView->hcvPrivate;
+    say(peer, 0, {}, false, QStringLiteral("大家好\\e105"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return viewHolds(publicView, "大家好"); }, 10000))
+        << publicView->toPlainText().toStdString() << "|"
+        << privateView->toPlainText().toStdString();
+    say(peer, 10001, QStringLiteral("演示用户"), true, QStringLiteral("悄悄话"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return viewHolds(privateView, "悄悄话"); }, 10000));
+    EXPECT_FALSE(viewHolds(publicView, "悄悄话"));
+    EXPECT_FALSE(viewHolds(privateView, "大家好"));
+
+    // The emoticon code arrived as the picture of the installation's first set.
+    const QRegularExpressionMatch picture =
+        QRegularExpression(QStringLiteral("<img src=\"([^\"]*Emotions/5\\.gif)\""))
+            .match(publicView->toHtml());
+    ASSERT_TRUE(picture.hasMatch()) << publicView->toHtml().toStdString();
+    const QVariant image =
+        publicView->document()->resource(QTextDocument::ImageResource, QUrl(picture.captured(1)));
+    EXPECT_FALSE(image.value<QImage>().isNull());
+}
+
+TEST_F(RoomWindow, AWrongRoomPasswordIsRefusedWithTheEnginesReason)
+{
+    logIn("demo");
+    QObject context;
+    AnswerModal<QInputDialog>(&context, [](QInputDialog* box) {
+        box->setTextValue(QStringLiteral("wrong"));
+        box->accept();
+    });
+    MessageBoxCatcher catcher;
+    followRoomLink(1002, true);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 15000));
+    EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("登录失败"));
+    EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("房间密码错误！"));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return hall->openRoomCount() == 0; }, 5000))
+        << "the room window closed";
+    EXPECT_TRUE(hall->isEnabled());
+}
+
+TEST_F(RoomWindow, ASecondEntryOfTheAccountClosesTheFirstWindow)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    QPointer<TfrmRoom> room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    MessageBoxCatcher catcher;
+    EngineClient again;
+    enterPeer(again, 10001);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 10000));
+    EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(catcher.boxes[0].text,
+              QStringLiteral("您的帐号已在别处进入本房间，本次连接已断开。"));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return room.isNull(); }, 5000))
+        << "the window closed and freed itself";
+}
+
+TEST_F(RoomWindow, ComesBackThroughItsTimerAfterTheServerRestarts)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    THtmlChatView* privateView = room->frameChatView->hcvPrivate;
+
+    server.stop();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return room->connection().reconnecting(); }, 15000));
+    ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
+    // One room server: the timer enters again after 8 s.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !room->connection().reconnecting(); }, 30000));
+    EXPECT_TRUE(viewHolds(privateView, QStringLiteral("正在重连服务器....")));
+
+    EngineClient peer;
+    enterPeer(peer);
+    say(peer, 0, {}, false, QStringLiteral("又见面了"));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return viewHolds(room->frameChatView->hcvPublic, QStringLiteral("又见面了")); },
+        10000));
+}
+
+TEST_F(RoomWindow, ASecondCloseIsRefusedAndTheHallGetsTheStatisticsOnce)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    QPointer<TfrmRoom> room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    int callbacks = 0;
+    room->SetCloseCallback([&](const TGiftStatistic&) { ++callbacks; });
+    EXPECT_TRUE(room->close());
+    if (room)
+        room->close(); // already closing: nothing happens again
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return room.isNull(); }, 5000));
+}
+
+} // namespace
