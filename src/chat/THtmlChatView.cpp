@@ -1,5 +1,6 @@
 #include "THtmlChatView.h"
 
+#include "ChatMovie.h"
 #include "LocalPictures.h"
 #include "TResDLL.h"
 
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 void TMsgArray::add(const QString& fragment)
@@ -62,6 +64,11 @@ THtmlChatView::THtmlChatView(QWidget* parent) : QTextBrowser(parent)
                       [this] { emit OnFindinUserList(m_linkUser.id, m_linkUser.nickName); });
 }
 
+THtmlChatView::~THtmlChatView()
+{
+    releaseMovies();
+}
+
 void THtmlChatView::Reset(TResDLL& resources)
 {
     // The page's own style applies only to what it holds; fragments inserted
@@ -75,6 +82,7 @@ void THtmlChatView::Reset(TResDLL& resources)
                                        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = style.match(page);
     document()->setDefaultStyleSheet(match.hasMatch() ? match.captured(1) : QString());
+    releaseMovies();
     setHtml(page);
 }
 
@@ -100,12 +108,70 @@ void THtmlChatView::insertFragment(const QString& fragment)
     // One block per fragment: an empty document has its first block already.
     if (!document()->isEmpty())
         cursor.insertBlock();
+    const QTextBlock first = cursor.block();
     cursor.insertHtml(fragment);
+    for (QTextBlock block = first; block.isValid(); block = block.next())
+        animatePictures(block);
+}
+
+void THtmlChatView::animatePictures(const QTextBlock& block)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.isImageFormat())
+            continue;
+        const QString name = format.toImageFormat().name();
+        if (m_movies.contains(name))
+            continue;
+        const QString file = LocalPictureFile(QUrl(name));
+        if (!file.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+            continue;
+        std::shared_ptr<ChatMovie> movie = ChatMovie::forFile(file);
+        if (!movie)
+            continue;
+        // Every frame replaces the picture the document shows under that name.
+        const QMetaObject::Connection frames = connect(
+            &movie->movie(), &QMovie::frameChanged, this, [this, name, movie = movie.get()] {
+                document()->addResource(QTextDocument::ImageResource, QUrl(name),
+                                        movie->movie().currentImage());
+                viewport()->update();
+            });
+        movie->setShownBy(this, isVisible());
+        m_movies.insert(name, {std::move(movie), frames});
+    }
+}
+
+void THtmlChatView::releaseMovies()
+{
+    for (const ShownMovie& shown : std::as_const(m_movies)) {
+        disconnect(shown.frames);
+        shown.movie->setShownBy(this, false);
+    }
+    m_movies.clear();
+}
+
+void THtmlChatView::showMovies(bool shown)
+{
+    for (const ShownMovie& held : std::as_const(m_movies))
+        held.movie->setShownBy(this, shown);
+}
+
+void THtmlChatView::showEvent(QShowEvent* event)
+{
+    QTextBrowser::showEvent(event);
+    showMovies(true);
+}
+
+void THtmlChatView::hideEvent(QHideEvent* event)
+{
+    QTextBrowser::hideEvent(event);
+    showMovies(false);
 }
 
 void THtmlChatView::Clear()
 {
-    // The page's style stays: only its content goes.
+    // The page's style stays: only its content goes, and its moving pictures.
+    releaseMovies();
     const QString styleSheet = document()->defaultStyleSheet();
     document()->clear();
     document()->setDefaultStyleSheet(styleSheet);

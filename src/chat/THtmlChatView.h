@@ -6,14 +6,19 @@
 // shown again), scrolls to the newest line, turns every link click into
 // OnSelect without navigating, offers a general context menu and one for the
 // user a link names, and loads only local pictures, resolved without regard
-// to letter case.
+// to letter case. Animated GIFs move while the pane is on screen, each file
+// one movie shared with the other panes.
 
+#include <QHash>
 #include <QStringList>
 #include <QTextBrowser>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
+class ChatMovie;
+class QTextBlock;
 class QMenu;
 class TResDLL;
 
@@ -48,6 +53,7 @@ public:
     static constexpr int TrimAfter = 150;
 
     explicit THtmlChatView(QWidget* parent = nullptr);
+    ~THtmlChatView() override;
 
     // Shows the empty template page, its style classes applying to every
     // fragment appended later.
@@ -77,9 +83,21 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    struct ShownMovie
+    {
+        std::shared_ptr<ChatMovie> movie;
+        QMetaObject::Connection frames;
+    };
+
     void insertFragment(const QString& fragment);
+    // Holds the movie of every animated picture of the block.
+    void animatePictures(const QTextBlock& block);
+    void releaseMovies();
+    void showMovies(bool shown);
 
     int m_appended = 0;
     TMsgArray m_recent;
@@ -89,4 +107,5 @@ private:
     QAction* m_selectAll;
     QAction* m_copy;
     QAction* m_clear;
+    QHash<QString, ShownMovie> m_movies; // by picture name in the page
 };

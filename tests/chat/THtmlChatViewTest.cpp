@@ -1,8 +1,12 @@
 // The chat pane: its bounded history, the template's style classes, links
-// that never navigate, its context menus and the pictures it loads.
+// that never navigate, its context menus, the pictures it loads and the
+// movies it plays; the room note and the rolling tip.
 
 #include "THtmlChatView.h"
+#include "ChatMovie.h"
+#include "THTMLRoomNote.h"
 #include "TResDLL.h"
+#include "TRollingTipPanel.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -159,6 +163,94 @@ TEST_F(ChatView, LoadsLocalPicturesOnlyFoundInAnyCase)
         const QVariant image = view.loadResource(QTextDocument::ImageResource, QUrl(c.src));
         EXPECT_EQ(image.isValid(), c.loads) << c.src.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+QString emoticon(int number)
+{
+    return QStringLiteral("<img src=\"%1Emotions/%2.gif\">").arg(TestSupport::appDir()).arg(number);
+}
+
+QImage shownPicture(THtmlChatView& view, int number)
+{
+    const QUrl name(QStringLiteral("%1Emotions/%2.gif").arg(TestSupport::appDir()).arg(number));
+    return view.document()->resource(QTextDocument::ImageResource, name).value<QImage>();
+}
+
+QString emoticonFile(int number)
+{
+    return QStringLiteral("%1Emotions/%2.gif").arg(TestSupport::appDir()).arg(number);
+}
+
+TEST_F(ChatView, AnimatedPicturesMoveWhileShownAndPauseWhileHidden)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.AddHtml(QStringLiteral("hi ") + emoticon(3));
+    const std::shared_ptr<ChatMovie> movie = ChatMovie::existing(emoticonFile(3));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->movie().state(), QMovie::Running);
+    const QImage first = shownPicture(view, 3);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shownPicture(view, 3) != first; }, 3000))
+        << "the next frame replaces the picture";
+
+    // A second pane showing the same file shares the movie.
+    OpenChatView other;
+    other.Reset(resources);
+    other.AddHtml(emoticon(3));
+    EXPECT_EQ(ChatMovie::existing(emoticonFile(3)), movie);
+
+    view.hide();
+    EXPECT_EQ(movie->movie().state(), QMovie::Paused) << "no holder on screen";
+    view.show();
+    EXPECT_EQ(movie->movie().state(), QMovie::Running);
+}
+
+TEST_F(ChatView, AMovieTrimmedAwayStops)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.AddHtml(emoticon(4));
+    std::weak_ptr<ChatMovie> movie = ChatMovie::existing(emoticonFile(4));
+    ASSERT_FALSE(movie.expired());
+    for (int i = 1; i <= THtmlChatView::TrimAfter; ++i)
+        view.AddHtml(QStringLiteral("line %1").arg(i));
+    EXPECT_TRUE(movie.expired()) << "no pane holds it: stopped and gone";
+    EXPECT_EQ(ChatMovie::existing(emoticonFile(4)), nullptr);
+
+    // A still picture or a missing file needs no movie.
+    view.AddHtml(QStringLiteral("<img src=\"%1Dat/NoteBK.bmp\">").arg(TestSupport::appDir()));
+    view.AddHtml(emoticon(999));
+    EXPECT_EQ(ChatMovie::existing(emoticonFile(999)), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RoomNote, EachNoteReplacesTheWholeNoteOverItsBackground)
+{
+    ASSERT_TRUE(TestSupport::installDist());
+    THTMLRoomNote note;
+    note.Init(QString(), QStringLiteral("#FEE9BC"));
+    EXPECT_EQ(note.viewport()->palette().color(QPalette::Base), QColor(0xFE, 0xE9, 0xBC));
+    note.Init(TestSupport::appDir() + "Dat/NoteBK.bmp", QStringLiteral("#FEE9BC"));
+    EXPECT_FALSE(note.viewport()->palette().brush(QPalette::Base).texture().isNull());
+
+    QSignalSpy navigated(&note, &QTextBrowser::sourceChanged);
+    note.SetNote(QStringLiteral("<b>first</b> <a href=\"http://127.0.0.1:1/\">link</a>"));
+    note.SetNote(QStringLiteral("<i>second</i>"));
+    EXPECT_EQ(note.toPlainText(), QStringLiteral("second"));
+    EXPECT_TRUE(navigated.isEmpty());
+
+    TRollingTipPanel tip;
+    tip.SetTip(QStringLiteral("one"));
+    tip.SetTip(QStringLiteral("two"));
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("two"));
 }
 
 } // namespace
