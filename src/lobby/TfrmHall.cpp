@@ -15,6 +15,7 @@
 #include "TfrmExitMsg.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
+#include "TfrmMyGift.h"
 #include "TfrmNetChoose.h"
 #include "TfrmPersonBank.h"
 #include "TfrmRoom.h"
@@ -525,6 +526,9 @@ void TfrmHall::ShowMyGift(const TGiftStatistic& statistic)
 {
     if (statistic.isEmpty())
         return;
+    auto* window = new TfrmMyGift(this, true);
+    window->ShowStatistic(statistic);
+    window->show();
 }
 
 void TfrmHall::closeEvent(QCloseEvent* event)

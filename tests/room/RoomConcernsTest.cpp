@@ -3,6 +3,7 @@
 // hidden-user rules, gifts, microphones and the shake.
 
 #include "Gbk.h"
+#include "GiftReport.h"
 #include "MockEngine.h"
 #include "ProcessValues.h"
 #include "RoomChat.h"
@@ -14,8 +15,11 @@
 #include "RoomUsers.h"
 #include "ShakeMotion.h"
 #include "TestSupport.h"
+#include "TfrmMyGift.h"
 
 #include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -406,6 +410,69 @@ TEST(Shake, EndsWhereItStartedAfterSeventeenMovesOrTwoSeconds)
         EXPECT_EQ(moves, tickMs == ShakeMotion::TickMs ? 17 : 5) << tickMs;
         EXPECT_EQ(shake.startRect(), start);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GiftReport, ListsEachLineWithItsTotals)
+{
+    TGiftStatistic statistic;
+    const auto item = [](int32_t peer, const char* nick, int32_t gift, int32_t type, int32_t count,
+                         int32_t cost, int32_t earned) {
+        TGiftStatItem line;
+        line.PeerID = peer;
+        line.setPeerNick(QString::fromUtf8(nick));
+        line.GiftID = gift;
+        line.GiftType = type;
+        line.setGiftName(QStringLiteral("礼物%1").arg(gift));
+        line.Count = count;
+        line.Cost = cost;
+        line.Earned = earned;
+        return line;
+    };
+    EXPECT_TRUE(ReceivedGiftRows(statistic).isEmpty());
+    statistic.AddGift(item(10002, "甲", 5, 3, 2, 0, 40), true); // gold
+    statistic.AddGift(item(10003, "乙", 6, 1, 1, 0, 15), true); // score
+    statistic.AddGift(item(10002, "甲", 5, 3, 1, 0, 20), true); // same line
+    statistic.AddGift(item(10004, "丙", 7, 1, 3, -300, 0), false);
+    EXPECT_EQ(
+        ReceivedGiftRows(statistic),
+        (GiftReportRows{{QStringLiteral("礼物5"), QStringLiteral("甲(10002)"), "3", "60", "0"},
+                        {QStringLiteral("礼物6"), QStringLiteral("乙(10003)"), "1", "0", "15"},
+                        {QStringLiteral("总计"), "", "", "60", "15"}}));
+    EXPECT_EQ(SentGiftRows(statistic),
+              (GiftReportRows{{QStringLiteral("礼物7"), QStringLiteral("丙(10004)"), "3", "300"},
+                              {QStringLiteral("总计"), "", "", "300"}}));
+
+    // Free gifts: lines without a total.
+    TGiftStatistic free;
+    free.AddGift(item(10002, "甲", 8, 1, 1, 0, 0), false);
+    EXPECT_EQ(SentGiftRows(free).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MyGiftWindow, OpensOnTheSentTabWhenNothingWasReceived)
+{
+    TGiftStatistic statistic;
+    TGiftStatItem sent;
+    sent.PeerID = 10002;
+    sent.Count = 1;
+    sent.Cost = -100;
+    statistic.AddGift(sent, false);
+    TfrmMyGift window(nullptr, false);
+    window.ShowStatistic(statistic);
+    EXPECT_EQ(window.pgcGift->currentWidget(), window.lvSend);
+    EXPECT_EQ(window.lvSend->topLevelItemCount(), 2); // the line and its total
+    EXPECT_EQ(window.lvSend->topLevelItem(0)->textAlignment(3), int(Qt::AlignCenter));
+
+    statistic.AddGift(sent, true);
+    window.ShowStatistic(statistic);
+    EXPECT_EQ(window.pgcGift->currentWidget(), window.lvReceive);
 }
 
 } // namespace
