@@ -16,12 +16,14 @@ THTMLRoomNote::THTMLRoomNote(QWidget* parent) : QTextBrowser(parent)
 
 void THTMLRoomNote::Init(const QString& picture, const QString& colour)
 {
-    const QPixmap tile = picture.isEmpty() ? QPixmap() : QPixmap(picture);
-    QPalette palette = viewport()->palette();
-    palette.setBrush(QPalette::Base, tile.isNull() ? QBrush(QColor(colour)) : QBrush(tile));
-    viewport()->setPalette(palette);
-    viewport()->setAutoFillBackground(true);
-    document()->setDocumentMargin(tile.isNull() ? 2 : 0);
+    // A style sheet of its own: the skin's sheet would paint over a palette.
+    const bool tiled = !picture.isEmpty() && !QPixmap(picture).isNull();
+    setStyleSheet(tiled ? QStringLiteral("THTMLRoomNote { border: 0; background-image: url(\"%1\");"
+                                         " background-repeat: repeat-xy; }")
+                              .arg(picture)
+                        : QStringLiteral("THTMLRoomNote { border: 0; background: %1; }")
+                              .arg(QColor(colour).name()));
+    document()->setDocumentMargin(tiled ? 0 : 2);
     SetNote(QString());
 }
 

@@ -109,7 +109,10 @@ void THtmlChatView::insertFragment(const QString& fragment)
     if (!document()->isEmpty())
         cursor.insertBlock();
     const QTextBlock first = cursor.block();
-    cursor.insertHtml(fragment);
+    // The block ends the line: a closing line break would add an empty line.
+    static const QRegularExpression closingBreak(QStringLiteral("<br\\s*/?>\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+    cursor.insertHtml(QString(fragment).remove(closingBreak));
     for (QTextBlock block = first; block.isValid(); block = block.next())
         animatePictures(block);
 }

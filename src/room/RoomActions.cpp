@@ -21,6 +21,15 @@ void RoomActions::LeaveRoom()
         m_engine->LeaveRoom();
 }
 
+void RoomActions::SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+                           const QString& chatText)
+{
+    if (m_engine) {
+        m_engine->SendChat(toUid, Gbk::encode(toNick).constData(), whisper ? 1 : 0,
+                           autoReply ? 1 : 0, Gbk::encode(chatText).constData());
+    }
+}
+
 RoomMyInfo RoomActions::MyInfo() const
 {
     RoomMyInfo info;

@@ -37,6 +37,9 @@ public:
     // its low 32 bits passed) in order, then EnterRoom with the login info.
     void EnterRoom(const QStringList& servers, const TRoomLoginInfo& login, int32_t entryCount);
     void LeaveRoom();
+    // A chat text to everybody (uid 0) or to one user, whispered or not.
+    void SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+                  const QString& chatText);
 
     RoomMyInfo MyInfo() const;
     // MasterID of the room settings; 0 without an engine.

@@ -49,6 +49,14 @@ protected:
     OpenChatView view;
 };
 
+TEST_F(ChatView, EachFragmentIsOneLineWithoutAnEmptyOneAfterIt)
+{
+    view.AddHtml(QStringLiteral("first<BR>"));
+    view.AddHtml(QStringLiteral("second<br/>"));
+    view.AddHtml(QStringLiteral("two<BR>lines<BR>"));
+    EXPECT_EQ(blocks(), (QStringList{"first", "second", QStringLiteral("two\u2028lines")}));
+}
+
 TEST_F(ChatView, KeepsTheLastFiveWhenItTrims)
 {
     for (int i = 1; i <= THtmlChatView::TrimAfter; ++i)
@@ -235,11 +243,19 @@ namespace {
 TEST(RoomNote, EachNoteReplacesTheWholeNoteOverItsBackground)
 {
     ASSERT_TRUE(TestSupport::installDist());
+    // Under a skin that paints every text pane white, as the program's does.
+    qApp->setStyleSheet(QStringLiteral("QTextEdit { background: white; }"));
     THTMLRoomNote note;
+    note.resize(200, 40);
     note.Init(QString(), QStringLiteral("#FEE9BC"));
-    EXPECT_EQ(note.viewport()->palette().color(QPalette::Base), QColor(0xFE, 0xE9, 0xBC));
-    note.Init(TestSupport::appDir() + "Dat/NoteBK.bmp", QStringLiteral("#FEE9BC"));
-    EXPECT_FALSE(note.viewport()->palette().brush(QPalette::Base).texture().isNull());
+    EXPECT_EQ(note.grab().toImage().pixelColor(100, 20), QColor(0xFE, 0xE9, 0xBC));
+    const QString tile = TestSupport::appDir() + "Dat/NoteBK.bmp";
+    note.Init(tile, QStringLiteral("#FEE9BC"));
+    const QImage painted = note.grab().toImage();
+    const QImage picture(tile);
+    EXPECT_EQ(painted.pixelColor(1, 1), picture.pixelColor(1, 1));
+    EXPECT_EQ(painted.pixelColor(picture.width() + 1, 1), picture.pixelColor(1, 1)) << "tiled";
+    qApp->setStyleSheet(QString());
 
     QSignalSpy navigated(&note, &QTextBrowser::sourceChanged);
     note.SetNote(QStringLiteral("<b>first</b> <a href=\"http://127.0.0.1:1/\">link</a>"));
