@@ -168,7 +168,7 @@ void TfrmLogin::showEvent(QShowEvent* event)
 void TfrmLogin::loadBanner()
 {
     const QString address = GetConstText(DeployConst::LoginBanner);
-    if (address.isEmpty())
+    if (address.isEmpty() || !isVisible() || wbLoginBar)
         return;
     wbLoginBar = new QWebEngineView(this);
     wbLoginBar->setContextMenuPolicy(Qt::NoContextMenu);
@@ -300,6 +300,11 @@ void TfrmLogin::LoginResult(int kind)
     }
     m_currentAccount = cbbUserID->currentText();
     SaveAccount();
+    // The dialog is not shown again: the banner's page and its renderer go.
+    if (wbLoginBar) {
+        wbLoginBar->deleteLater();
+        wbLoginBar = nullptr;
+    }
     accept();
 }
 

@@ -40,22 +40,8 @@ protected:
     {
         ASSERT_TRUE(server.start(false, arguments)) << server.errors().toStdString();
     }
-    // "loginsl.dat" listing these hosts, all on the server's lobby port.
-    void listServers(const QStringList& hosts)
-    {
-        QByteArray file = "[server]\r\nServerCount=" + QByteArray::number(hosts.size()) +
-                          "\r\nServerPort=" + QByteArray::number(server.lobbyPort()) + "\r\n";
-        for (int i = 0; i < hosts.size(); ++i)
-            file += "Server" + QByteArray::number(i + 1) + "=" + hosts[i].toLatin1() + "\r\n";
-        TestSupport::writeFile("loginsl.dat", file);
-    }
-    // The web pages and the navigation data come from the test's server.
-    void pointPagesAtServer()
-    {
-        QByteArray deploy = TestSupport::readFile("deploy.ini");
-        deploy.replace("http://127.0.0.1:8080", server.webBase().toLatin1());
-        TestSupport::writeFile("deploy.ini", deploy);
-    }
+    void listServers(const QStringList& hosts) { TestSupport::listLobbyServers(server, hosts); }
+    void pointPagesAtServer() { TestSupport::pointPagesAt(server); }
     void openWindows()
     {
         data = std::make_unique<TgSkarn>();

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ServerProcess.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -45,6 +47,22 @@ void writeFile(const QString& relative, const QByteArray& bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+void listLobbyServers(const ServerProcess& server, const QStringList& hosts)
+{
+    QByteArray file = "[server]\r\nServerCount=" + QByteArray::number(hosts.size()) +
+                      "\r\nServerPort=" + QByteArray::number(server.lobbyPort()) + "\r\n";
+    for (int i = 0; i < hosts.size(); ++i)
+        file += "Server" + QByteArray::number(i + 1) + "=" + hosts[i].toLatin1() + "\r\n";
+    writeFile("loginsl.dat", file);
+}
+
+void pointPagesAt(const ServerProcess& server)
+{
+    QByteArray deploy = readFile("deploy.ini");
+    deploy.replace("http://127.0.0.1:8080", server.webBase().toLatin1());
+    writeFile("deploy.ini", deploy);
 }
 
 QByteArray readFile(const QString& relative)

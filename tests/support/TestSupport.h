@@ -5,8 +5,11 @@
 // logs and settings written by tests never land in the build tree.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+
+class ServerProcess;
 
 namespace TestSupport {
 
@@ -22,6 +25,10 @@ QString distDir();
 
 // Writes bytes to a file under the application directory, creating folders.
 void writeFile(const QString& relative, const QByteArray& bytes);
+// "loginsl.dat" listing these hosts, all on the server's lobby port.
+void listLobbyServers(const ServerProcess& server, const QStringList& hosts);
+// "deploy.ini" naming the server's web pages and navigation data.
+void pointPagesAt(const ServerProcess& server);
 QByteArray readFile(const QString& relative);
 
 // Runs the event loop until the condition holds or timeoutMs passes; returns

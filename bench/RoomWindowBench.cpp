@@ -1,0 +1,270 @@
+// The room window's costs, on a copy of the demo installation against a
+// real tivano-server. A chat line appended to a pane and painted, timed line
+// by line (median and 99th percentile). Memory as the proportional set size
+// of the whole process tree of the client's windows (this process and its
+// browser helper processes; the server and the peers are not counted): at
+// the login dialog, in the hall with its page shown, and with one room
+// window holding three users (each peer a tivano-peer process) and 150 lines.
+
+#include "BenchRun.h"
+#include "ChatLines.h"
+#include "Gbk.h"
+#include "RoomScheme.h"
+#include "ServerProcess.h"
+#include "THtmlChatView.h"
+#include "TResDLL.h"
+#include "TestSupport.h"
+#include "TframeChatView.h"
+#include "TfrmHall.h"
+#include "TfrmLogin.h"
+#include "TfrmRoom.h"
+#include "TgSkarn.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// The 100 * q th percentile of the samples, in milliseconds.
+double percentile(std::vector<double> samples, double q)
+{
+    if (samples.empty())
+        return 0;
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, static_cast<size_t>(q * samples.size()))];
+}
+
+QString chatLine(int i)
+{
+    const ChatParty sender{10002, QStringLiteral("演示用户二"), 1, 1010, -1};
+    const ChatParty everybody{};
+    const QString text =
+        QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">第%1句话%2</FONT>")
+            .arg(i)
+            .arg(i % 3 == 0 ? QStringLiteral("\\e105") : QString());
+    return IncomingChatHtml(sender, everybody, text, i % 5 == 0, QTime::currentTime());
+}
+
+void BM_ChatLineWithRepaint(benchmark::State& state)
+{
+    TResDLL resources(TestSupport::appDir() + "Skarn.rcc");
+    THtmlChatView view;
+    view.resize(530, 300);
+    view.Reset(resources);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        state.SkipWithError("the pane never showed");
+        return;
+    }
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        const QString line = chatLine(++i);
+        QElapsedTimer clock;
+        clock.start();
+        view.AddHtml(line);
+        view.viewport()->repaint();
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["p50_ms"] = percentile(samples, 0.50);
+    state.counters["p99_ms"] = percentile(samples, 0.99);
+}
+BENCHMARK(BM_ChatLineWithRepaint)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3000));
+
+// Proportional set size in kB of a process, from /proc/<pid>/smaps_rollup.
+double pssKb(const QString& pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+struct TreeMemory
+{
+    double clientMb = 0;
+    double helpersMb = 0;
+    int helpers = 0;
+};
+
+// This process and every browser helper process below it.
+TreeMemory treeMemory()
+{
+    TreeMemory memory;
+    memory.clientMb = pssKb(QString::number(::getpid())) / 1024;
+    const QString self = QString::number(::getpid());
+    QHash<QString, QString> parents;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!pid.front().isDigit() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(pid, QString::fromLatin1(fields[1]));
+    }
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        QString ancestor = it.value();
+        while (!ancestor.isEmpty() && ancestor != self && ancestor != "0")
+            ancestor = parents.value(ancestor);
+        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(it.key()));
+        if (ancestor == self && exe.contains(QLatin1String("QtWebEngineProcess"))) {
+            memory.helpersMb += pssKb(it.key()) / 1024;
+            ++memory.helpers;
+        }
+    }
+    return memory;
+}
+
+// The median of five readings half a second apart: the browser's own
+// processes grow and shrink as their collectors run.
+TreeMemory settledTreeMemory()
+{
+    std::vector<TreeMemory> readings;
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(500);
+        readings.push_back(treeMemory());
+    }
+    std::sort(readings.begin(), readings.end(), [](const TreeMemory& a, const TreeMemory& b) {
+        return a.clientMb + a.helpersMb < b.clientMb + b.helpersMb;
+    });
+    return readings[readings.size() / 2];
+}
+
+void BM_ProcessTreeMemory(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!server.start()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    TestSupport::listLobbyServers(server, {"127.0.0.1"});
+    TestSupport::pointPagesAt(server);
+    for (auto _ : state) {
+        auto data = std::make_unique<TgSkarn>();
+        auto hall = std::make_unique<TfrmHall>(data->FaceList, data->imgLstNavigation, QPixmap());
+        auto login = std::make_unique<TfrmLogin>(*hall, data->resources());
+        hall->attach(*login);
+        login->show();
+        QTest::qWait(1500);
+        const TreeMemory atLogin = settledTreeMemory();
+
+        login->cbbUserID->setEditText(QStringLiteral("demo"));
+        login->edtPassword->setText(QStringLiteral("demo123"));
+        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
+        if (!TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000)) {
+            state.SkipWithError("no login");
+            return;
+        }
+        hall->show();
+        bool pageShown = false;
+        TestSupport::waitUntil(
+            [&] {
+                hall->wbHall->page()->toPlainText([&pageShown](const QString& text) {
+                    pageShown = text.contains(QStringLiteral("演示房间"));
+                });
+                return pageShown;
+            },
+            20000);
+        QTest::qWait(1500);
+        const TreeMemory inHall = settledTreeMemory();
+
+        hall->wbHallBeforeNavigate2(QStringLiteral("room:1001,x,%1,0").arg(server.roomPort()));
+        TfrmRoom* room = nullptr;
+        TestSupport::waitUntil(
+            [&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (auto* found = qobject_cast<TfrmRoom*>(window); found && found->isVisible())
+                        room = found;
+                }
+                return room != nullptr;
+            },
+            15000);
+        if (!room) {
+            state.SkipWithError("the room was not entered");
+            return;
+        }
+        // Two more users, each a tivano-peer process.
+        int entries = 0;
+        QObject::connect(&room->chat(), &RoomChat::publicHtml, [&entries] { ++entries; });
+        std::vector<std::unique_ptr<QProcess>> peers;
+        for (const int user : {10002, 10003}) {
+            auto peer = std::make_unique<QProcess>();
+            peer->start(QStringLiteral(TIVANO_PEER),
+                        {"--port", QString::number(server.roomPort()), "--user",
+                         QString::number(user), "--stay", "120"});
+            peers.push_back(std::move(peer));
+        }
+        TestSupport::waitUntil([&] { return entries >= 2; }, 15000);
+        // 150 lines as the engine delivers them; the server lets one user say
+        // only six lines in five seconds.
+        for (int i = 1; i <= 150; ++i) {
+            room->sink().OnShowMessage(Gbk::encode(chatLine(i)).constData(), 1, 1);
+            QCoreApplication::processEvents();
+        }
+        const TreeMemory inRoom = settledTreeMemory();
+
+        state.counters["login_tree_MB"] = atLogin.clientMb + atLogin.helpersMb;
+        state.counters["hall_client_MB"] = inHall.clientMb;
+        state.counters["hall_helpers_MB"] = inHall.helpersMb;
+        state.counters["hall_helpers"] = inHall.helpers;
+        state.counters["hall_tree_MB"] = inHall.clientMb + inHall.helpersMb;
+        state.counters["hall_browser_MB"] =
+            inHall.clientMb + inHall.helpersMb - atLogin.clientMb - atLogin.helpersMb;
+        state.counters["room_tree_MB"] = inRoom.clientMb + inRoom.helpersMb;
+        state.counters["room_added_MB"] =
+            inRoom.clientMb + inRoom.helpersMb - inHall.clientMb - inHall.helpersMb;
+        state.counters["room_users"] = static_cast<double>(room->users().users().size());
+        for (auto& peer : peers) {
+            peer->terminate();
+            peer->waitForFinished(5000);
+        }
+        login.reset();
+        hall.reset();
+    }
+}
+BENCHMARK(BM_ProcessTreeMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir installation;
+    qputenv("TIVANO_APP_DIR", installation.path().toUtf8());
+    qputenv("TIVANO_DIST_DIR", TIVANO_DIST_DIR);
+    qputenv("TIVANO_SERVER", TIVANO_SERVER);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    RegisterRoomScheme();
+    QApplication application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (!TestSupport::installDist())
+        return 1;
+    return RunBenchmarks(argc, argv);
+}
