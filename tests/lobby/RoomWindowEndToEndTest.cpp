@@ -14,6 +14,9 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,32 @@ TEST_F(RoomWindow, ShowsAPeersPublicAndPrivateLinesInTheirViews)
     const QVariant image =
         publicView->document()->resource(QTextDocument::ImageResource, QUrl(picture.captured(1)));
     EXPECT_FALSE(image.value<QImage>().isNull());
+}
+
+TEST_F(RoomWindow, ALinkToAnOpenRoomRaisesItAndAShakeEndsWhereItBegan)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    followRoomLink(1001);
+    QTest::qWait(200);
+    EXPECT_EQ(hall->openRoomCount(), 1);
+    EXPECT_EQ(waitForRoom(1001), room);
+
+    // The engine reports a shake: the window moves, then comes back to where it was.
+    const QRect before = room->geometry();
+    QPoint furthest;
+    QObject::connect(&room->TimerShake, &QTimer::timeout, room, [&] {
+        furthest = std::max(furthest, room->pos() - before.topLeft(), [](QPoint a, QPoint b) {
+            return a.manhattanLength() < b.manhattanLength();
+        });
+    });
+    room->sink().OnShake();
+    EXPECT_TRUE(room->TimerShake.isActive());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !room->TimerShake.isActive(); }, 5000));
+    EXPECT_GT(furthest.manhattanLength(), 0) << "it moved";
+    EXPECT_EQ(room->geometry(), before);
 }
 
 TEST_F(RoomWindow, AWrongRoomPasswordIsRefusedWithTheEnginesReason)
