@@ -2,11 +2,18 @@
 
 #include "AppPaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 
 namespace {
+
+bool isPicture(const QString& path)
+{
+    static const QStringList extensions{"gif", "png", "bmp", "jpg", "jpeg"};
+    return extensions.contains(QFileInfo(path).suffix().toLower());
+}
 
 QString resolveFile(const QUrl& name)
 {
@@ -14,12 +21,16 @@ QString resolveFile(const QUrl& name)
         return {};
     QString path =
         name.isLocalFile() ? name.toLocalFile() : QUrl::fromPercentEncoding(name.toEncoded());
-    path.replace('\\', '/');
-    if (!path.startsWith('/'))
+    path = QDir::cleanPath(path.replace('\\', '/'));
+    // Pictures of the installation only: lines from the network name no
+    // other file of the computer.
+    const QString root = QDir::cleanPath(AppPaths::appDir());
+    const QString prefix = root + '/';
+    if (!path.startsWith(prefix) || !isPicture(path))
         return {};
     QFileInfo file(path);
     if (!file.exists())
-        file = QFileInfo(AppPaths::resolve(QStringLiteral("/"), path.mid(1)));
+        file = QFileInfo(AppPaths::resolve(root, path.mid(prefix.size())));
     return file.isFile() ? file.filePath() : QString();
 }
 

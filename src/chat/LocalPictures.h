@@ -1,8 +1,9 @@
 #pragma once
 
-// The pictures chat pages show are local files only: an absolute path
-// (backslashes may arrive as %5C), found without regard to letter case.
-// Nothing is fetched from the network. An address is resolved until its file
+// The pictures chat pages show are picture files of the installation only:
+// an absolute path under the application directory (backslashes may arrive
+// as %5C), found without regard to letter case. Nothing is fetched from the
+// network and no other file is read. An address is resolved until its file
 // is found; later lines naming it cost no file-system look-up.
 
 #include <QString>

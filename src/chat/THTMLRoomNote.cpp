@@ -3,7 +3,6 @@
 #include "LocalPictures.h"
 
 #include <QContextMenuEvent>
-#include <QPixmap>
 
 THTMLRoomNote::THTMLRoomNote(QWidget* parent) : QTextBrowser(parent)
 {
@@ -16,15 +15,18 @@ THTMLRoomNote::THTMLRoomNote(QWidget* parent) : QTextBrowser(parent)
 
 void THTMLRoomNote::Init(const QString& picture, const QString& colour)
 {
-    // A style sheet of its own: the skin's sheet would paint over a palette.
-    const bool tiled = !picture.isEmpty() && !QPixmap(picture).isNull();
-    setStyleSheet(tiled ? QStringLiteral("THTMLRoomNote { border: 0; background-image: url(\"%1\");"
-                                         " background-repeat: repeat-xy; }")
-                              .arg(picture)
-                        : QStringLiteral("THTMLRoomNote { border: 0; background: %1; }")
-                              .arg(QColor(colour).name()));
-    document()->setDocumentMargin(tiled ? 0 : 2);
-    SetNote(QString());
+    // The first page carries the background; a note replaces the whole page.
+    const QString style =
+        picture.isEmpty()
+            ? QStringLiteral("body{margin:2; font:10pt; color:000000; background-color:%1; border: "
+                             "0; overflow-X: hidden; overflow-Y: hidden};")
+                  .arg(colour)
+            : QStringLiteral("body{margin:0; font:11pt; color:000000; border: 0; overflow-X: "
+                             "hidden; overflow-Y: hidden; background: url(\"%1\") repeat fixed "
+                             "center center};")
+                  .arg(picture);
+    SetNote(QStringLiteral("<HEAD><STYLE>") + style +
+            QStringLiteral("</STYLE></HEAD><BODY ></BODY>"));
 }
 
 void THTMLRoomNote::SetNote(const QString& html)

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -39,8 +40,10 @@ THtmlChatView::THtmlChatView(QWidget* parent) : QTextBrowser(parent)
     setUndoRedoEnabled(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     // Every link click is the owner's to act on; nothing navigates.
-    connect(this, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& link) { emit OnSelect(link.toString()); });
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        // The address as the line wrote it, not as a URL re-encodes it.
+        emit OnSelect(m_pressedAnchor.isEmpty() ? link.toString() : m_pressedAnchor);
+    });
 
     m_general = new QMenu(this);
     m_selectAll =
@@ -157,6 +160,12 @@ void THtmlChatView::showMovies(bool shown)
 {
     for (const ShownMovie& held : std::as_const(m_movies))
         held.movie->setShownBy(this, shown);
+}
+
+void THtmlChatView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressedAnchor = anchorAt(event->position().toPoint());
+    QTextBrowser::mousePressEvent(event);
 }
 
 void THtmlChatView::showEvent(QShowEvent* event)

@@ -83,6 +83,7 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -108,4 +109,5 @@ private:
     QAction* m_copy;
     QAction* m_clear;
     QHash<QString, ShownMovie> m_movies; // by picture name in the page
+    QString m_pressedAnchor;             // the link under the last press, as written
 };

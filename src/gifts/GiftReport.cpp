@@ -6,7 +6,7 @@ namespace {
 
 QString peer(const TGiftStatItem& item)
 {
-    return QStringLiteral("%1(%2)").arg(item.PeerNick).arg(item.PeerID);
+    return QStringLiteral("%1(%2)").arg(item.PeerNick, QString::number(item.PeerID));
 }
 
 const QString Total = QStringLiteral("总计");

@@ -227,7 +227,7 @@ void TfrmHall::loadPage(const QUrl& address)
 TfrmHall::~TfrmHall()
 {
     // Room windows report to the hall: none outlives it.
-    for (const QPointer<QWidget>& room : std::as_const(m_rooms))
+    for (const QPointer<TfrmRoom>& room : std::as_const(m_rooms))
         delete room.data();
     m_navigation->Stop();
     ReleaseAccountLock();
@@ -405,11 +405,20 @@ RoomEntryAccount TfrmHall::entryAccount() const
 QList<int32_t> TfrmHall::openRoomNumbers() const
 {
     QList<int32_t> numbers;
-    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
-        if (it.value())
-            numbers << it.key();
+    for (const QPointer<TfrmRoom>& room : m_rooms) {
+        if (room)
+            numbers << room->roomNumber();
     }
     return numbers;
+}
+
+TfrmRoom* TfrmHall::openRoom(int32_t roomNumber) const
+{
+    for (const QPointer<TfrmRoom>& room : m_rooms) {
+        if (room && room->roomNumber() == roomNumber)
+            return room;
+    }
+    return nullptr;
 }
 
 bool TfrmHall::wbHallBeforeNavigate2(const QString& address)
@@ -419,7 +428,7 @@ bool TfrmHall::wbHallBeforeNavigate2(const QString& address)
     case RoomEntry::Outcome::NotARoom:
         return true;
     case RoomEntry::Outcome::RaiseOpen:
-        if (QWidget* open = m_rooms.value(result.login.RoomID)) {
+        if (TfrmRoom* open = openRoom(result.login.RoomID)) {
             // Restored only when minimised: a maximised room stays maximised.
             if (open->isMinimized())
                 open->setWindowState(open->windowState() & ~Qt::WindowMinimized);
@@ -485,7 +494,7 @@ void TfrmHall::enterRoom(TfrmRoom* room, const TRoomLoginInfo& login)
 
 void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
 {
-    if (m_rooms.value(login.RoomID) ||
+    if (openRoom(login.RoomID) ||
         !MayOpenAnotherRoom(m_session->userType(), m_session->userLevel(), openRoomCount()))
         return;
     setEnabled(false);
@@ -494,14 +503,16 @@ void TfrmHall::OpenRoom(const TRoomLoginInfo& login)
     QCoreApplication::processEvents();
     TfrmRoom* room = createRoomWindow(m_hint);
     if (!room) {
-        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
-                    QStringLiteral("错误"), QMessageBox::Critical);
+        // The hall is usable again before the box, so that the box can be answered.
         if (m_hint)
             m_hint->hide();
         setEnabled(true);
+        ShowMessage(this, QStringLiteral("重要组件丢失，创建房间失败，请重新安装软件！"),
+                    QStringLiteral("错误"), QMessageBox::Critical);
         return;
     }
-    m_rooms.insert(login.RoomID, room);
+    m_rooms.removeAll(nullptr);
+    m_rooms.append(room);
     if (m_hint)
         m_hint->setRoom(room);
     enterRoom(room, login);
@@ -518,7 +529,8 @@ void TfrmHall::btnInRoomClick()
                     QStringLiteral("错误"), QMessageBox::Critical);
         return;
     }
-    m_rooms.insert(login.RoomID, room);
+    m_rooms.removeAll(nullptr);
+    m_rooms.append(room);
     enterRoom(room, login);
 }
 
@@ -544,7 +556,7 @@ void TfrmHall::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    for (const QPointer<QWidget>& room : std::as_const(m_rooms)) {
+    for (const QPointer<TfrmRoom>& room : std::as_const(m_rooms)) {
         if (room)
             room->close();
     }

@@ -13,7 +13,7 @@
 #include "TVeltrixHelper.h"
 #include "TfrmLogin.h"
 
-#include <QMap>
+#include <QList>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -128,7 +128,9 @@ private:
     AccountLock m_lock;
     TNavigateManager* m_navigation;
     NavigationModel m_navigationModel;
-    QMap<int32_t, QPointer<QWidget>> m_rooms;
+    QList<QPointer<TfrmRoom>> m_rooms; // every room window opened, gone ones as null
+    // The open window of that room, or none.
+    TfrmRoom* openRoom(int32_t roomNumber) const;
     RoomEntry m_entry;
     QHBoxLayout* m_body = nullptr;
     QUrl m_pendingPage;         // loaded once the hall pages exist

@@ -17,13 +17,15 @@ TfrmLoginHint::TfrmLoginHint(const QPixmap& background, QWidget* owner)
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (!m_room)
+        const QPointer<QWidget> room = m_room;
+        if (!room)
             return;
+        // Hidden first: that enables the hall again, so its box can be used.
+        hide();
         ShowMessage(m_owner, QStringLiteral("与服务器连接失败！"), QStringLiteral("提示"),
                     QMessageBox::Critical);
-        if (m_room)
-            m_room->close();
-        hide();
+        if (room)
+            room->close();
     });
 }
 

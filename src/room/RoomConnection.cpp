@@ -8,14 +8,28 @@ RoomConnection::RoomConnection(CreateClientEngineFunction engineFactory, QObject
     tmrReConnect.setInterval(DefaultReconnectMs);
     connect(&tmrReConnect, &QTimer::timeout, this, [this] {
         emit systemMessage(QStringLiteral("正在重连服务器...."));
+        if (!m_actions.hasEngine())
+            replaceEngine();
         Connect();
     });
 }
 
 RoomConnection::~RoomConnection()
 {
+    Shutdown();
+}
+
+void RoomConnection::Shutdown()
+{
+    tmrReConnect.stop();
     m_sink = nullptr;
     m_engineHelper.CloseInstance();
+}
+
+void RoomConnection::replaceEngine()
+{
+    if (m_engineHelper.CreateInstance())
+        m_engineHelper.engine()->SetViewSink(&m_sink);
 }
 
 bool RoomConnection::Create(IClientViewSink* sink)
@@ -62,13 +76,14 @@ void RoomConnection::EnterFailed(const QString& reason)
 void RoomConnection::Disconnected(const QString& text, int32_t code)
 {
     if (code == 0) {
+        tmrReConnect.stop();
         m_actions.LeaveRoom();
         emit dismissed(text);
     } else if (code == 1) {
         emit systemMessage(text);
-        // A fresh engine on the same sink variable; the timer enters again.
-        if (m_engineHelper.CreateInstance())
-            m_engineHelper.engine()->SetViewSink(&m_sink);
+        // A fresh engine on the same sink variable, once the old one has
+        // returned from this call; the timer enters again.
+        QMetaObject::invokeMethod(this, &RoomConnection::replaceEngine, Qt::QueuedConnection);
         tmrReConnect.start();
     }
 }

@@ -57,8 +57,9 @@ public:
     // reconnecting it is not, and the timer goes on.
     void EnterFailed(const QString& reason);
     // Code 0: leaves the room and reports it (dismissed); code 1: the text as
-    // a system message, a new engine and the reconnection timer; other
-    // codes: nothing.
+    // a system message, a new engine (right after this call) and the
+    // reconnection timer, whose ticks make an engine when there is none;
+    // other codes: nothing.
     void Disconnected(const QString& text, int32_t code);
     void RoomNameChanged(int32_t room, const QString& name);
 
@@ -66,6 +67,8 @@ public:
     // held; every later call is refused (false).
     bool BeginClose();
     bool closing() const { return m_closing; }
+    // No more events: the sink variable is emptied and the engine shut down.
+    void Shutdown();
 
     RoomActions& actions() { return m_actions; }
 
@@ -81,6 +84,8 @@ signals:
     void roomNameChanged(int32_t room, const QString& name);
 
 private:
+    void replaceEngine();
+
     TClientEngineHelper m_engineHelper;
     IClientViewSink* m_sink = nullptr; // the engine's sink variable
     RoomActions m_actions{m_engineHelper.engine()};

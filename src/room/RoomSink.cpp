@@ -145,8 +145,8 @@ void RoomSink::OnMicClosed(int32_t uid, int16_t frameIndex)
 void RoomSink::OnPrivateMicCut(int32_t uid, const char* nickName)
 {
     m_room.mics.PrivateMicCut(uid);
-    m_room.chat.SystemMessage(
-        QStringLiteral("%1(%2) 主动断开了您的私麦连接。").arg(text(nickName)).arg(uid));
+    m_room.chat.SystemMessage(QStringLiteral("%1(%2) 主动断开了您的私麦连接。")
+                                  .arg(text(nickName), QString::number(uid)));
 }
 
 void RoomSink::OnDisconnected(const char* reason, int32_t code)

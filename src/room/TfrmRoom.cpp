@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -81,7 +82,11 @@ TfrmRoom::TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint)
     ChatHorn->Reset(m_data.resources());
 }
 
-TfrmRoom::~TfrmRoom() = default;
+TfrmRoom::~TfrmRoom()
+{
+    // The engine goes before the concerns its sink reaches.
+    m_connection.Shutdown();
+}
 
 bool TfrmRoom::Create()
 {
@@ -104,6 +109,9 @@ void TfrmRoom::buildLayout()
     lblRoomName->setFont(roomNameFont);
     lbID = new QLabel(pnlTop);
     lbName = new QLabel(pnlTop);
+    // Names come from the server: shown as text, never as markup.
+    for (QLabel* label : {lblRoomName, lbID, lbName})
+        label->setTextFormat(Qt::PlainText);
     btnRoomOwnerSetting = new QPushButton(QStringLiteral("室主"), pnlTop);
     btnRoomOwnerSetting->setVisible(false);
     HTMLRoomNote = new THTMLRoomNote(pnlTop);
@@ -149,6 +157,7 @@ void TfrmRoom::buildLayout()
     imgHead = new QLabel(pnlUserInfo);
     imgHead->setFixedSize(m_data.FaceList.width(), m_data.FaceList.height());
     lblName = new QLabel(pnlUserInfo);
+    lblName->setTextFormat(Qt::PlainText);
     auto* info = new QHBoxLayout(pnlUserInfo);
     info->setContentsMargins(2, 2, 2, 2);
     info->addWidget(imgHead);
@@ -198,19 +207,25 @@ void TfrmRoom::wireConcerns()
             [this](int32_t room, const QString& name) {
                 lblRoomName->setText(QStringLiteral("(%1)%2").arg(room).arg(name));
             });
-    // The boxes wait until the engine's call has returned.
+    // The boxes wait until the engine's call has returned; they belong to the
+    // hall, and the window may have gone by the time they are answered.
+    const auto reportAndClose = [this](const QString& text, const QString& caption,
+                                       QMessageBox::Icon icon) {
+        const QPointer<TfrmRoom> self(this);
+        ShowMessage(m_hall, text, caption, icon);
+        if (self)
+            close();
+    };
     connect(
         &m_connection, &RoomConnection::enterRefused, this,
-        [this](const QString& reason) {
-            ShowMessage(m_hall, reason, QStringLiteral("登录失败"), QMessageBox::Critical);
-            close();
+        [reportAndClose](const QString& reason) {
+            reportAndClose(reason, QStringLiteral("登录失败"), QMessageBox::Critical);
         },
         Qt::QueuedConnection);
     connect(
         &m_connection, &RoomConnection::dismissed, this,
-        [this](const QString& text) {
-            ShowMessage(this, text, QStringLiteral("提示"), QMessageBox::Information);
-            close();
+        [reportAndClose](const QString& text) {
+            reportAndClose(text, QStringLiteral("提示"), QMessageBox::Information);
         },
         Qt::QueuedConnection);
 
@@ -272,6 +287,8 @@ void TfrmRoom::showEvent(QShowEvent* event)
     lblName->setText(me.nickName);
     frameChatView->hcvPublic->Reset(m_data.resources());
     hideHint();
+    // The hint served the first entry only; reconnections go without it.
+    m_hint = nullptr;
     placeOnScreen();
 }
 

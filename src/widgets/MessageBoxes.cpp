@@ -7,6 +7,8 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    // Texts may come from servers: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -14,6 +16,7 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.exec();

@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -95,8 +97,9 @@ TEST_F(ChatView, LinksRaiseOnSelectAndNeverNavigate)
 {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // A nickname with a percent sign: the address arrives as written.
     view.AddHtml(QStringLiteral(
-        "<a href=\"id:10001:演示用户\" class=\"nickrgb\">演示用户(10001)</a> 说: 你好"));
+        "<a href=\"id:10001:演示%41用户\" class=\"nickrgb\">演示用户(10001)</a> 说: 你好"));
     QSignalSpy selected(&view, &THtmlChatView::OnSelect);
     const QString before = view.document()->toHtml();
     const QRect first = view.cursorRect(QTextCursor(view.document()->lastBlock()));
@@ -104,7 +107,7 @@ TEST_F(ChatView, LinksRaiseOnSelectAndNeverNavigate)
     ASSERT_FALSE(view.anchorAt(onLink).isEmpty());
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onLink);
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(selected.first().first().toString(), QStringLiteral("id:10001:演示用户"));
+    EXPECT_EQ(selected.first().first().toString(), QStringLiteral("id:10001:演示%41用户"));
     EXPECT_EQ(view.document()->toHtml(), before) << "the page stayed";
     EXPECT_TRUE(view.source().isEmpty());
 
@@ -115,7 +118,7 @@ TEST_F(ChatView, LinksRaiseOnSelectAndNeverNavigate)
     menu->actions().at(4)->trigger(); // 选中聊天对象
     ASSERT_EQ(chat.size(), 1);
     EXPECT_EQ(chat.first().at(0).toInt(), 10001);
-    EXPECT_EQ(chat.first().at(1).toString(), QStringLiteral("演示用户"));
+    EXPECT_EQ(chat.first().at(1).toString(), QStringLiteral("演示%41用户"));
 }
 
 TEST_F(ChatView, TheGeneralMenuEnablesWhatCanBeDone)
@@ -154,6 +157,8 @@ TEST_F(ChatView, LoadsLocalPicturesOnlyFoundInAnyCase)
     const QString folder = TestSupport::appDir() + "Emotions/";
     QDir().mkpath(folder);
     ASSERT_TRUE(picture.save(folder + "7.gif", "GIF") || picture.save(folder + "7.gif", "PNG"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::copy(folder + "7.gif", outside.filePath("7.gif")));
     struct Case
     {
         QString src;
@@ -166,6 +171,9 @@ TEST_F(ChatView, LoadsLocalPicturesOnlyFoundInAnyCase)
         {QString(app + "emotions\\7.gif").replace('/', '\\'), true}, // backslashes
         {app + "Emotions/999.gif", false},
         {QStringLiteral("http://127.0.0.1:1/x.gif"), false},
+        {outside.filePath("7.gif"), false}, // a picture outside the installation
+        {app + "Emotions/../../" + QDir(app).dirName() + "-x/7.gif", false},
+        {app + "Filter.txt", false}, // not a picture
     };
     for (const Case& c : cases) {
         const QVariant image = view.loadResource(QTextDocument::ImageResource, QUrl(c.src));
@@ -240,7 +248,7 @@ TEST_F(ChatView, AMovieTrimmedAwayStops)
 
 namespace {
 
-TEST(RoomNote, EachNoteReplacesTheWholeNoteOverItsBackground)
+TEST(RoomNote, TheFirstPageCarriesTheBackgroundAndANoteReplacesIt)
 {
     ASSERT_TRUE(TestSupport::installDist());
     // Under a skin that paints every text pane white, as the program's does.
@@ -253,15 +261,26 @@ TEST(RoomNote, EachNoteReplacesTheWholeNoteOverItsBackground)
     note.Init(tile, QStringLiteral("#FEE9BC"));
     const QImage painted = note.grab().toImage();
     const QImage picture(tile);
-    EXPECT_EQ(painted.pixelColor(1, 1), picture.pixelColor(1, 1));
-    EXPECT_EQ(painted.pixelColor(picture.width() + 1, 1), picture.pixelColor(1, 1)) << "tiled";
-    qApp->setStyleSheet(QString());
+    EXPECT_EQ(painted.pixelColor(3, 3), picture.pixelColor(3, 3));
+    EXPECT_EQ(painted.pixelColor(picture.width() + 3, 3), picture.pixelColor(3, 3)) << "tiled";
 
+    // A note is a page of its own: its links never open.
+    note.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&note));
+    note.SetNote(QStringLiteral("<a href=\"http://127.0.0.1:1/\">first</a>"));
     QSignalSpy navigated(&note, &QTextBrowser::sourceChanged);
-    note.SetNote(QStringLiteral("<b>first</b> <a href=\"http://127.0.0.1:1/\">link</a>"));
+    QTextCursor inLink(note.document());
+    inLink.setPosition(2);
+    const QPoint onLink = note.cursorRect(inLink).center();
+    ASSERT_FALSE(note.anchorAt(onLink).isEmpty());
+    QTest::mouseClick(note.viewport(), Qt::LeftButton, {}, onLink);
+    EXPECT_TRUE(navigated.isEmpty());
+    EXPECT_EQ(note.toPlainText(), QStringLiteral("first"));
     note.SetNote(QStringLiteral("<i>second</i>"));
     EXPECT_EQ(note.toPlainText(), QStringLiteral("second"));
-    EXPECT_TRUE(navigated.isEmpty());
+    EXPECT_EQ(note.grab().toImage().pixelColor(150, 30), QColor(Qt::white)) << "the old page's "
+                                                                               "background went";
+    qApp->setStyleSheet(QString());
 
     TRollingTipPanel tip;
     tip.SetTip(QStringLiteral("one"));

@@ -9,6 +9,7 @@
 #include "ProgramWindows.h"
 #include "THtmlChatView.h"
 #include "TframeChatView.h"
+#include "TfrmLoginHint.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -174,6 +175,10 @@ TEST_F(RoomWindow, ComesBackThroughItsTimerAfterTheServerRestarts)
     // One room server: the timer enters again after 8 s.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !room->connection().reconnecting(); }, 30000));
     EXPECT_TRUE(viewHolds(privateView, QStringLiteral("正在重连服务器....")));
+    const auto* hint = hall->findChild<TfrmLoginHint*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible()) << "the creation hint served the first entry only";
+    EXPECT_TRUE(hall->isEnabled());
 
     EngineClient peer;
     enterPeer(peer);

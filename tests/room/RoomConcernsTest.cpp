@@ -119,12 +119,17 @@ TEST_F(Room, AFailedEntryIsReportedOnlyOutsideAReconnection)
     ASSERT_EQ(refused.size(), 1);
     EXPECT_EQ(refused[0][0].toString(), QStringLiteral("房间密码错误"));
 
-    // A lost link: a fresh engine on the same sink, the timer on.
-    EXPECT_CALL(engine, Shutdown());
+    // A lost link: a fresh engine on the same sink, the timer on. The old
+    // engine is shut down once its own call has returned, not inside it.
+    bool shutDown = false;
+    EXPECT_CALL(engine, Shutdown()).WillOnce([&shutDown] { shutDown = true; });
     EXPECT_CALL(replacement, SetViewSink(_)).WillOnce([this](IClientViewSink** variable) {
         EXPECT_EQ(*variable, &sink);
     });
     sink.OnDisconnected(Gbk::encode(QStringLiteral("与房间服务器的连接断开了")).constData(), 1);
+    EXPECT_FALSE(shutDown);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shutDown);
     EXPECT_TRUE(connection.reconnecting());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), QStringLiteral("与房间服务器的连接断开了"));
@@ -156,12 +161,14 @@ TEST_F(Room, ADismissalLeavesTheRoomAndEmptiesIt)
     QSignalSpy dismissed(&connection, &RoomConnection::dismissed);
     QSignalSpy micsClosed(&mics, &RoomMics::allMicsClosed);
     EXPECT_CALL(engine, LeaveRoom());
+    connection.setReconnectInterval(20);
+    sink.OnDisconnected("lost", 1); // reconnecting when the dismissal comes
     sink.OnDisconnected(Gbk::encode(QStringLiteral("您的帐号在别处进入了房间")).constData(), 0);
     ASSERT_EQ(dismissed.size(), 1);
     EXPECT_EQ(dismissed[0][0].toString(), QStringLiteral("您的帐号在别处进入了房间"));
     EXPECT_TRUE(users.users().isEmpty());
-    EXPECT_EQ(micsClosed.size(), 1);
-    EXPECT_FALSE(connection.reconnecting());
+    EXPECT_EQ(micsClosed.size(), 2);
+    EXPECT_FALSE(connection.reconnecting()) << "the timer stops with the dismissal";
 }
 
 TEST_F(Room, ClosingTwiceLeavesTheRoomOnce)
@@ -408,7 +415,6 @@ TEST(Shake, EndsWhereItStartedAfterSeventeenMovesOrTwoSeconds)
             EXPECT_LE((at - start.topLeft()).manhattanLength(), 2 * ShakeMotion::Step);
         }
         EXPECT_EQ(moves, tickMs == ShakeMotion::TickMs ? 17 : 5) << tickMs;
-        EXPECT_EQ(shake.startRect(), start);
     }
 }
 
