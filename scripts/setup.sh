@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-httpserver-dev qt6-websockets-dev
   libenet-dev libsimpleini-dev libpugixml-dev libssl-dev libsqlite3-dev
   libasound2-dev libgif-dev protobuf-compiler libprotobuf-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   xvfb xauth fontconfig fonts-wqy-microhei
 )
 

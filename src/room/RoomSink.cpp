@@ -97,7 +97,7 @@ void RoomSink::OnUserEnter(int32_t uid, const char* nickName, int16_t face, int1
 
 void RoomSink::OnUserLeave(int32_t uid)
 {
-    m_room.users.UserLeave(uid);
+    m_room.users.RemoveUser(uid);
     m_room.mics.UserLeft(uid);
 }
 
@@ -115,7 +115,7 @@ void RoomSink::OnUserTypeChanged(int32_t uid, int16_t userType)
 
 void RoomSink::OnNickChanged(int32_t uid, const char* nickName, int16_t face)
 {
-    m_room.users.SetNickName(uid, text(nickName), face);
+    m_room.users.SetNickAndFace(uid, text(nickName), face);
 }
 
 void RoomSink::OnUserDetail(int32_t uid, int32_t giftScore, int32_t goldScore, uint32_t address)
@@ -172,7 +172,7 @@ void RoomSink::OnColourWord(const char* fromNick, const char* toNick, const char
 
 void RoomSink::OnChatBanChanged(int32_t uid, int32_t, uint8_t banned)
 {
-    m_room.users.SetChatBanned(uid, banned != 0);
+    m_room.users.SetChatBan(uid, banned != 0);
 }
 
 void RoomSink::OnGift(int32_t sender, int32_t receiver, const char* senderNick,

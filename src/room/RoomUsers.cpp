@@ -1,6 +1,7 @@
 #include "RoomUsers.h"
 
 #include "RoomSeals.h"
+#include "UserListRules.h"
 #include "UserRights.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@ RoomUsers::RoomUsers(SealCatalogue& seals, ImageList& sealPictures, QObject* par
     : QObject(parent), m_seals(seals), m_sealPictures(sealPictures)
 {
 }
+
+RoomUsers::~RoomUsers() = default;
 
 void RoomUsers::SetOwner(int32_t ownId, int32_t roomOwnerId)
 {
@@ -21,68 +24,114 @@ bool RoomUsers::UserEnter(TUserListItem user, int32_t sealKey, const Viewer& vie
     if (user.Hidden && !MaySeeHiddenUser(viewer.userType, viewer.userLevel, user.UserType))
         return false;
     user.SealImage = SealPictureIndex(sealKey, m_seals, m_sealPictures);
-    const int32_t uid = user.UserID;
-    if (TUserListItem* listed = findMutable(uid))
-        *listed = std::move(user);
-    else
-        m_users.append(std::move(user));
-    emit userAdded(uid);
+    AddUser(std::move(user));
     return true;
 }
 
-void RoomUsers::UserLeave(int32_t uid)
+bool RoomUsers::AddUser(TUserListItem user)
 {
-    m_users.removeIf([uid](const TUserListItem& user) { return user.UserID == uid; });
+    if (m_byId.contains(user.UserID))
+        return false;
+    user.setNickName(user.NickName);
+    ComputeUserListFields(user);
+    m_users.push_back(std::make_unique<TUserListItem>(std::move(user)));
+    TUserListItem* listed = m_users.back().get();
+    m_byId.insert(listed->UserID, listed);
+    count(*listed, 1);
+    emit userAdded(listed);
+    emit countersChanged(m_counters);
+    return true;
+}
+
+void RoomUsers::RemoveUser(int32_t uid)
+{
+    if (TUserListItem* user = FindUser(uid)) {
+        count(*user, -1);
+        emit userRemoving(user);
+        m_byId.remove(uid);
+        m_users.erase(std::find_if(m_users.begin(), m_users.end(),
+                                   [user](const auto& listed) { return listed.get() == user; }));
+        emit countersChanged(m_counters);
+    }
     emit userLeft(uid);
 }
 
-template <typename Change> void RoomUsers::change(int32_t uid, Change&& apply)
+void RoomUsers::count(const TUserListItem& user, int sign)
 {
-    if (TUserListItem* user = findMutable(uid)) {
-        apply(*user);
-        emit userChanged(uid);
-    }
+    m_counters.all += user.UserID > 0 ? sign : 0;
+    m_counters.managers += CountsAsManager(user) ? sign : 0;
+    m_counters.mics += CountsOnMicrophone(user) ? sign : 0;
 }
 
 void RoomUsers::SetMicMode(int32_t uid, int16_t micMode)
 {
-    change(uid, [micMode](TUserListItem& user) { user.MicMode = micMode; });
+    TUserListItem* user = FindUser(uid);
+    if (!user)
+        return;
+    count(*user, -1);
+    user->MicMode = micMode;
+    count(*user, 1);
+    user->Icons[1] = UserListPictures(*user)[1];
+    emit userRepainted(user);
+    emit countersChanged(m_counters);
 }
 
 void RoomUsers::SetUserType(int32_t uid, int16_t userType)
 {
-    change(uid, [userType](TUserListItem& user) { user.UserType = userType; });
+    TUserListItem* user = FindUser(uid);
+    if (!user)
+        return;
+    count(*user, -1);
+    user->UserType = userType;
+    count(*user, 1);
+    ComputeUserListFields(*user);
+    emit userMoved(user);
+    emit countersChanged(m_counters);
 }
 
-void RoomUsers::SetNickName(int32_t uid, const QString& nickName, int16_t face)
+void RoomUsers::SetNickAndFace(int32_t uid, const QString& nickName, int16_t face)
 {
-    change(uid, [&](TUserListItem& user) {
-        user.setNickName(nickName);
-        user.FaceIndex = face;
-    });
+    if (TUserListItem* user = FindUser(uid)) {
+        user->setNickName(nickName);
+        user->FaceIndex = face;
+        ComputeUserListFields(*user);
+        emit userMoved(user);
+    }
     emit nickNameChanged(uid, nickName);
 }
 
-void RoomUsers::SetChatBanned(int32_t uid, bool banned)
+void RoomUsers::SetChatBan(int32_t uid, bool banned)
 {
-    change(uid, [banned](TUserListItem& user) { user.ChatBanned = banned ? 1 : 0; });
+    if (TUserListItem* user = FindUser(uid)) {
+        user->ChatBanned = banned ? 1 : 0;
+        ComputeUserListFields(*user);
+        emit userMoved(user);
+    }
 }
 
 void RoomUsers::SetSeal(int32_t uid, int32_t sealKey)
 {
-    change(uid, [&](TUserListItem& user) {
-        user.SealImage = SealPictureIndex(sealKey, m_seals, m_sealPictures);
-    });
+    if (TUserListItem* user = FindUser(uid)) {
+        user->SealImage = SealPictureIndex(sealKey, m_seals, m_sealPictures);
+        emit userRepainted(user);
+    }
 }
 
 void RoomUsers::ResetTitles()
 {
-    for (TUserListItem& user : m_users) {
-        if (user.UserType == 100 || user.UserType == 200) {
-            user.UserType = static_cast<int16_t>(user.UserLevel / 100);
-            emit userChanged(user.UserID);
-        }
+    for (const auto& user : m_users) {
+        if (user->UserType == 100 || user->UserType == 200)
+            SetUserType(user->UserID, static_cast<int16_t>(user->UserLevel / 100));
     }
+}
+
+void RoomUsers::Clear()
+{
+    m_byId.clear();
+    m_users.clear();
+    m_counters = {};
+    emit cleared();
+    emit countersChanged(m_counters);
 }
 
 void RoomUsers::UserDetail(int32_t uid, int32_t giftScore, int32_t goldScore,
@@ -91,20 +140,7 @@ void RoomUsers::UserDetail(int32_t uid, int32_t giftScore, int32_t goldScore,
     emit userDetail(uid, giftScore, goldScore, address);
 }
 
-void RoomUsers::Clear()
+TUserListItem* RoomUsers::FindUser(int32_t uid) const
 {
-    m_users.clear();
-    emit cleared();
-}
-
-const TUserListItem* RoomUsers::find(int32_t uid) const
-{
-    const auto it = std::find_if(m_users.cbegin(), m_users.cend(),
-                                 [uid](const TUserListItem& user) { return user.UserID == uid; });
-    return it == m_users.cend() ? nullptr : &*it;
-}
-
-TUserListItem* RoomUsers::findMutable(int32_t uid)
-{
-    return const_cast<TUserListItem*>(std::as_const(*this).find(uid));
+    return m_byId.value(uid);
 }

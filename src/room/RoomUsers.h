@@ -1,17 +1,28 @@
 #pragma once
 
-// The people in a room as the engine reports them: who entered (after the
-// hidden-user rule), left, or changed type, nickname, face, microphone mode,
-// chat ban or seal. The user list shows this; every change goes out as a
-// signal. An event about a number the room does not hold changes nothing
-// here.
+// The people in a room as the engine reports them, in arrival order: who
+// entered (after the hidden-user rule), left, or changed type, nickname,
+// face, microphone mode, chat ban or seal, with each entry's sort key,
+// badge and pictures kept up to date, and the counters of the list's tabs.
+// The user list shows this; every change goes out as a signal. An event
+// about a number the room does not hold changes nothing here.
 
 #include "ImageList.h"
 #include "Records.h"
 #include "SealCatalogue.h"
 
-#include <QList>
+#include <QHash>
 #include <QObject>
+
+#include <memory>
+#include <vector>
+
+struct UserCounters
+{
+    int all = 0;      // users with a number above 0
+    int managers = 0; // types above 24
+    int mics = 0;     // mic modes 1-20
+};
 
 class RoomUsers : public QObject
 {
@@ -26,49 +37,61 @@ public:
     };
 
     RoomUsers(SealCatalogue& seals, ImageList& sealPictures, QObject* parent = nullptr);
+    ~RoomUsers() override;
 
     // At entry: the own number and the room owner's.
     void SetOwner(int32_t ownId, int32_t roomOwnerId);
     int32_t ownId() const { return m_ownId; }
     int32_t roomOwnerId() const { return m_roomOwnerId; }
 
-    // Adds the user (replacing an entry of the same number) unless the
-    // viewer may not see a hidden entry; the seal key becomes the seal
-    // picture index. True when added.
+    // The engine's entry: dropped when the viewer may not see a hidden
+    // user; the seal key becomes the seal picture index. True when listed.
     bool UserEnter(TUserListItem user, int32_t sealKey, const Viewer& viewer);
-    void UserLeave(int32_t uid);
+    // Lists a user not listed yet (nickname cut, sort key, badge and
+    // pictures computed); a number already listed changes nothing.
+    bool AddUser(TUserListItem user);
+    void RemoveUser(int32_t uid);
     void SetMicMode(int32_t uid, int16_t micMode);
     void SetUserType(int32_t uid, int16_t userType);
-    void SetNickName(int32_t uid, const QString& nickName, int16_t face);
-    void SetChatBanned(int32_t uid, bool banned);
+    void SetNickAndFace(int32_t uid, const QString& nickName, int16_t face);
+    void SetChatBan(int32_t uid, bool banned);
     void SetSeal(int32_t uid, int32_t sealKey);
     // Every user of type 100 or 200 takes the type level / 100.
     void ResetTitles();
+    void Clear();
     // The engine's answer to a details query, passed on to the details window.
     void UserDetail(int32_t uid, int32_t giftScore, int32_t goldScore, const QString& address);
-    void Clear();
 
-    const TUserListItem* find(int32_t uid) const;
-    const QList<TUserListItem>& users() const { return m_users; }
+    TUserListItem* FindUser(int32_t uid) const;
+    // Every listed user, in arrival order.
+    const std::vector<std::unique_ptr<TUserListItem>>& users() const { return m_users; }
+    const UserCounters& counters() const { return m_counters; }
 
 signals:
-    void userAdded(int32_t uid);
+    void userAdded(TUserListItem* user);
+    // Raised before the entry goes.
+    void userRemoving(TUserListItem* user);
     // Raised for every leave, listed or not: the chat targets, gift
     // receivers and microphone frames forget the user too.
     void userLeft(int32_t uid);
-    void userChanged(int32_t uid);
+    // Its place in the list may have changed (type, nickname, chat ban).
+    void userMoved(TUserListItem* user);
+    // Only its pictures changed (microphone, seal).
+    void userRepainted(TUserListItem* user);
     // Raised for every nickname change, listed or not.
     void nickNameChanged(int32_t uid, const QString& nickName);
+    void countersChanged(const UserCounters& counters);
     void cleared();
     void userDetail(int32_t uid, int32_t giftScore, int32_t goldScore, const QString& address);
 
 private:
-    TUserListItem* findMutable(int32_t uid);
-    template <typename Change> void change(int32_t uid, Change&& apply);
+    void count(const TUserListItem& user, int sign);
 
     SealCatalogue& m_seals;
     ImageList& m_sealPictures;
-    QList<TUserListItem> m_users; // in arrival order
+    std::vector<std::unique_ptr<TUserListItem>> m_users; // arrival order
+    QHash<int32_t, TUserListItem*> m_byId;
+    UserCounters m_counters;
     int32_t m_ownId = 0;
     int32_t m_roomOwnerId = 0;
 };

@@ -166,7 +166,7 @@ TEST_F(Room, ADismissalLeavesTheRoomAndEmptiesIt)
     sink.OnDisconnected(Gbk::encode(QStringLiteral("您的帐号在别处进入了房间")).constData(), 0);
     ASSERT_EQ(dismissed.size(), 1);
     EXPECT_EQ(dismissed[0][0].toString(), QStringLiteral("您的帐号在别处进入了房间"));
-    EXPECT_TRUE(users.users().isEmpty());
+    EXPECT_TRUE(users.users().empty());
     EXPECT_EQ(micsClosed.size(), 2);
     EXPECT_FALSE(connection.reconnecting()) << "the timer stops with the dismissal";
 }
@@ -197,7 +197,7 @@ TEST_P(HiddenUsers, AreListedOnlyForTheRanksThatSeeThem)
     engine.myInfo.UserType = static_cast<int16_t>(c.viewerType);
     engine.myInfo.UserLevel = static_cast<int16_t>(c.viewerLevel);
     enterUser(10006, "巡管", static_cast<int16_t>(c.hiddenType), 1010, true);
-    EXPECT_EQ(users.find(10006) != nullptr, c.listed);
+    EXPECT_EQ(users.FindUser(10006) != nullptr, c.listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,7 +212,7 @@ TEST_F(Room, AVisibleEntryIsListedForEveryone)
 {
     engine.myInfo.UserType = 1;
     enterUser(10003, "游客", 1, 1010, false);
-    const TUserListItem* user = users.find(10003);
+    const TUserListItem* user = users.FindUser(10003);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->NickName, QStringLiteral("游客"));
     EXPECT_EQ(user->SealImage, -1);
@@ -221,20 +221,24 @@ TEST_F(Room, AVisibleEntryIsListedForEveryone)
 TEST_F(Room, UserEventsAboutSomeoneNotListedChangeNothing)
 {
     enterUser(10002, "路人", 100, 2010, false);
-    QSignalSpy changed(&users, &RoomUsers::userChanged);
+    QSignalSpy moved(&users, &RoomUsers::userMoved);
+    QSignalSpy repainted(&users, &RoomUsers::userRepainted);
+    QSignalSpy counted(&users, &RoomUsers::countersChanged);
     sink.OnUserTypeChanged(10099, 50);
     sink.OnChatBanChanged(10099, 0, 1);
     sink.OnSealChanged(10099, 1001);
     sink.OnMicModeChanged(10099, 0, 0, 0, 2);
     sink.OnUserLeave(10099);
-    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_TRUE(moved.isEmpty());
+    EXPECT_TRUE(repainted.isEmpty());
+    EXPECT_TRUE(counted.isEmpty());
     ASSERT_EQ(users.users().size(), 1);
 
     // Titles: a type of 100 or 200 becomes level / 100.
     sink.OnTitlesReset();
-    EXPECT_EQ(users.find(10002)->UserType, 20);
+    EXPECT_EQ(users.FindUser(10002)->UserType, 20);
     sink.OnUserLeave(10002);
-    EXPECT_TRUE(users.users().isEmpty());
+    EXPECT_TRUE(users.users().empty());
 }
 
 struct TextCase
