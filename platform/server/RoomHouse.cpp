@@ -313,7 +313,20 @@ User RoomHouse::userOf(const Session& session) const
     user.set_level(account.userLevel);
     user.set_week_star(account.weekStar);
     user.set_hidden(session.hidden);
+    user.set_mic_mode(session.state.micMode);
+    user.set_camera(session.state.camera);
+    user.set_chat_banned(session.state.chatBanned);
+    user.set_seal_key(session.state.sealKey);
     return user;
+}
+
+RoomHouse::UserState* RoomHouse::userState(int32_t account)
+{
+    for (auto& [connection, session] : m_sessions) {
+        if (session.account.number == account && session.room != 0)
+            return &session.state;
+    }
+    return nullptr;
 }
 
 RoomSettings RoomHouse::settingsFor(const Room& room, int rank) const

@@ -58,6 +58,18 @@ public:
     QHash<int32_t, int> onlineCounts() const;
     uint64_t malformedCount() const { return m_malformed; }
 
+    // What a user does in the room, carried in every record of the user.
+    struct UserState
+    {
+        int micMode = 0;
+        bool camera = false;
+        bool chatBanned = false;
+        int sealKey = 0;
+    };
+
+    // The state of the user in the room the user is in; nullptr when absent.
+    UserState* userState(int32_t account);
+
 private:
     struct Session
     {
@@ -66,6 +78,7 @@ private:
         Account account;
         int rank = 0;
         bool hidden = false;
+        UserState state;
         std::deque<Clock::time_point> recentLines;
     };
     struct RoomState

@@ -8,6 +8,7 @@
 #include "THtmlChatView.h"
 #include "TMaskOffSet.h"
 #include "TRollingTipPanel.h"
+#include "TUserListPanel.h"
 #include "TframeChatView.h"
 #include "TfrmAbout.h"
 #include "TgSkarn.h"
@@ -150,7 +151,8 @@ void TfrmRoom::buildLayout()
 
     pnlRight = panel(QStringLiteral("pnlRight"), this);
     pnlRight->setFixedWidth(220);
-    pnlUserList = placeholder(QStringLiteral("pnlUserList"), pnlRight, {216, 200});
+    pnlUserList = new TUserListPanel(m_users, m_data.imgLstUserOrder, m_data.PngSeal,
+                                     m_data.pngUserList, pnlRight);
     btnLookMe = new QPushButton(QStringLiteral("我在哪儿"), pnlRight);
     pnlGift = placeholder(QStringLiteral("pnlGift"), pnlRight, {216, 150});
     pnlUserInfo = panel(QStringLiteral("pnlUserInfo"), pnlRight);
@@ -242,6 +244,14 @@ void TfrmRoom::wireConcerns()
     connect(&m_notices, &RoomNotices::upperTip, frameChatView->pnlTop, &TRollingTipPanel::SetTip);
     connect(&m_notices, &RoomNotices::note, HTMLRoomNote, &THTMLRoomNote::SetNote);
     connect(&m_notices, &RoomNotices::loudspeakerLine, ChatHorn, &THtmlChatView::AddHtml);
+
+    connect(btnLookMe, &QPushButton::clicked, this,
+            [this] { pnlUserList->SelectUser(m_users.ownId()); });
+    for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
+        connect(view, &THtmlChatView::OnSelect, this, &TfrmRoom::chatLink);
+        connect(view, &THtmlChatView::OnFindinUserList, this,
+                [this](int32_t uid) { pnlUserList->SelectUser(uid); });
+    }
 
     connect(&m_users, &RoomUsers::nickNameChanged, this,
             [this](int32_t uid, const QString& nickName) {
@@ -341,6 +351,16 @@ bool TfrmRoom::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmRoom::chatLink(const QString& address)
+{
+    const QString scheme = address.section(u':', 0, 0);
+    if (scheme.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
+        const int32_t uid = address.section(u':', 1, 1).toInt();
+        if (uid > 0 && uid != m_users.ownId())
+            pnlUserList->SelectUser(uid);
+    }
 }
 
 void TfrmRoom::showTopPanelMenu(const QPoint& pos)

@@ -29,6 +29,7 @@ class TgSkarn;
 class THTMLRoomNote;
 class THtmlChatView;
 class TframeChatView;
+class TUserListPanel;
 
 class TfrmRoom : public QWidget
 {
@@ -75,7 +76,7 @@ public:
     QFrame* frameUserCtr;
     TframeChatView* frameChatView;
     QFrame* pnlRight;
-    QFrame* pnlUserList;
+    TUserListPanel* pnlUserList;
     QPushButton* btnLookMe;
     QFrame* pnlGift;
     QFrame* pnlUserInfo;
@@ -104,6 +105,8 @@ private:
     void onEntered(const RoomEntered& entry);
     void placeOnScreen();
     void showTopPanelMenu(const QPoint& pos);
+    // A link clicked in a chat view.
+    void chatLink(const QString& address);
 
     TgSkarn& m_data;
     QWidget* m_hall;

@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace RoomProtocol;
@@ -174,6 +176,27 @@ TEST_F(House, EntrySequenceAndCounts)
     EXPECT_EQ(house.onlineCounts().value(1001), 1);
     house.disconnected(2);
     EXPECT_FALSE(house.onlineCounts().contains(1001));
+}
+
+TEST_F(House, UserRecordsCarryMicrophoneCameraChatBanAndSeal)
+{
+    enter(1, 10001);
+    EXPECT_EQ(house.userState(10002), nullptr) << "not in a room";
+    RoomHouse::UserState* state = house.userState(10001);
+    ASSERT_NE(state, nullptr);
+    *state = {2, true, true, 1005};
+    enter(2, 10002);
+    const auto users = outbox.to(2, Envelope::kUsers).front().users().users();
+    const auto first = std::find_if(users.begin(), users.end(),
+                                    [](const User& user) { return user.id() == 10001; });
+    ASSERT_NE(first, users.end());
+    EXPECT_EQ(first->mic_mode(), 2);
+    EXPECT_TRUE(first->camera());
+    EXPECT_TRUE(first->chat_banned());
+    EXPECT_EQ(first->seal_key(), 1005);
+    const User& newcomer = outbox.to(1, Envelope::kUserEntered).front().user_entered().user();
+    EXPECT_EQ(newcomer.mic_mode(), 0);
+    EXPECT_FALSE(newcomer.chat_banned());
 }
 
 TEST_F(House, ManagersAndHiddenEntries)
