@@ -47,6 +47,7 @@ public:
     QPushButton* btnSearch;
     QTimer tmrUpdate;
     UserListModel& model() { return m_model; }
+    const UserListModel& model() const { return m_model; }
 
 signals:
     void OnSelectUser(int32_t uid, const QString& nickName);

@@ -12,7 +12,14 @@ UserListModel::UserListModel(RoomUsers& users, QObject* parent)
         showUser(user);
     });
     connect(&users, &RoomUsers::userRepainted, this, [this](TUserListItem* user) {
-        if (const int row = rowOf(user->UserID); row >= 0)
+        // A microphone change also brings the user onto the microphone tab
+        // or takes the user off it.
+        const int row = rowOf(user->UserID);
+        if (row >= 0 && !ShownOnTab(*user, m_tab))
+            hideUser(user);
+        else if (row < 0 && m_tab == UserListTab::Microphones && ShownOnTab(*user, m_tab))
+            showUser(user);
+        else if (row >= 0)
             emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     });
     connect(&users, &RoomUsers::cleared, this, &UserListModel::clearRows);
