@@ -8,12 +8,16 @@
 #include "ModalAnswer.h"
 #include "ProgramWindows.h"
 #include "THtmlChatView.h"
+#include "TUserListPanel.h"
 #include "TframeChatView.h"
+#include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
 
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -201,6 +205,87 @@ TEST_F(RoomWindow, ASecondCloseIsRefusedAndTheHallGetsTheStatisticsOnce)
         room->close(); // already closing: nothing happens again
     EXPECT_EQ(callbacks, 1);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return room.isNull(); }, 5000));
+}
+
+QStringList listed(TfrmRoom* room)
+{
+    QStringList numbers;
+    const UserListModel& model = room->pnlUserList->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        numbers << QString::number(model.userAt(row)->UserID);
+    return numbers;
+}
+
+TEST_F(RoomWindow, TheUserListShowsTheRoomInRankOrderAndHidesThePatrol)
+{
+    logIn("demo"); // 10001, a registered user
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EngineClient owner;  // 10003 owns room 1001
+    EngineClient vip;    // 10005, blue VIP
+    EngineClient patrol; // 10006, enters hidden
+    enterPeer(owner, 10003);
+    enterPeer(vip, 10005);
+    patrol.createInstance();
+    patrol.enter(1001, 10006, {}, 0, {}, true);
+    ASSERT_TRUE(patrol.waitFor("OnRoomEntered"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(room).size() == 3; }, 10000));
+    QTest::qWait(300); // the patrol's record would have come by now
+    EXPECT_EQ(listed(room), (QStringList{"10003", "10005", "10001"}));
+    EXPECT_EQ(room->pnlUserList->pcUserList->tabText(0), QStringLiteral("全部/3"));
+    EXPECT_EQ(room->pnlUserList->pcUserList->tabText(1), QStringLiteral("管理/1"));
+
+    // A search by the owner's initials (演示室主: yan shi shi zhu).
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    room->pnlUserList->edtSearch->setFocus();
+    QTest::keyClicks(room->pnlUserList->edtSearch, "yssz");
+    EXPECT_EQ(listed(room), QStringList{"10003"});
+    room->pnlUserList->edtSearch->clear();
+    EXPECT_EQ(listed(room).size(), 3);
+
+    vip.closeInstance();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return room->pnlUserList->pcUserList->tabText(0) == QStringLiteral("全部/2"); },
+        10000));
+    EXPECT_EQ(listed(room), (QStringList{"10003", "10001"}));
+}
+
+TEST_F(RoomWindow, TheSiteMasterSeesThePatrol)
+{
+    logIn("master"); // 10008, type 255
+    EngineClient patrol;
+    patrol.createInstance();
+    patrol.enter(1001, 10006, {}, 0, {}, true);
+    ASSERT_TRUE(patrol.waitFor("OnRoomEntered"));
+    QObject context;
+    AnswerModal<TfrmHideLogon>(&context, [](TfrmHideLogon* question) {
+        QTest::mouseClick(question->btnNo, Qt::LeftButton); // enter visibly
+    });
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(room).size() == 2; }, 10000));
+    EXPECT_EQ(listed(room), (QStringList{"10008", "10006"})); // keys 40 and 30
+    const TUserListItem* hidden = room->users().FindUser(10006);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->Hidden);
+}
+
+TEST_F(RoomWindow, TwoRoomsUnderOneLoginKeepTheirOwnLists)
+{
+    logIn("vip"); // 10005: two rooms at once
+    followRoomLink(1001);
+    TfrmRoom* first = waitForRoom(1001);
+    ASSERT_NE(first, nullptr);
+    followRoomLink(1003);
+    TfrmRoom* second = waitForRoom(1003);
+    ASSERT_NE(second, nullptr);
+    EngineClient peer;
+    enterPeer(peer, 10002);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(first).size() == 2; }, 10000));
+    EXPECT_EQ(listed(second), QStringList{"10005"});
 }
 
 } // namespace
