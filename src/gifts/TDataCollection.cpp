@@ -11,17 +11,34 @@ TDataCollection::TDataCollection(QLineEdit* edit) : QObject(edit), m_edit(edit)
 
 void TDataCollection::AddItem(const QString& key, const QString& text, const QString& extra)
 {
-    auto known = m_pinyin.constFind(text);
-    if (known == m_pinyin.cend())
-        known = m_pinyin.insert(text, {PinyinInitialsOf(text), FullPinyinOf(text)});
-    m_items.append({key, text, known->first, known->second, extra});
+    auto known = m_known.find(text);
+    if (known == m_known.end()) {
+        Searchable searchable;
+        searchable.initials = PinyinInitialsOf(text);
+        searchable.full = FullPinyinOf(text);
+        searchable.lowerText = text.toLower();
+        searchable.lowerInitials = searchable.initials.toLower();
+        searchable.lowerFull = searchable.full.toLower();
+        known = m_known.emplace(text, std::move(searchable)).first;
+    }
+    const Searchable& searchable = known->second;
+    m_items.append({key, text, searchable.initials, searchable.full, extra});
+    m_searchable.append(&searchable);
+    m_lowerExtra.append(extra.toLower());
+}
+
+void TDataCollection::Clear()
+{
+    m_items.clear();
+    m_searchable.clear();
+    m_lowerExtra.clear();
 }
 
 void TDataCollection::Refresh()
 {
     if (!OnFillItems)
         return;
-    m_items.clear();
+    Clear();
     OnFillItems(*this);
     Search();
 }
@@ -36,14 +53,12 @@ void TDataCollection::Search()
     emit OnSearchState(0);
     const QString wanted = text.toLower();
     bool found = false;
-    for (const Item& item : std::as_const(m_items)) {
-        const auto holds = [&wanted](const QString& field) {
-            return field.contains(wanted, Qt::CaseInsensitive);
-        };
-        if (holds(item.SearchText) || holds(item.PinyinInitials) || holds(item.FullPinyin) ||
-            holds(item.ExtraText)) {
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        const Searchable& searchable = *m_searchable[i];
+        if (searchable.lowerText.contains(wanted) || searchable.lowerInitials.contains(wanted) ||
+            searchable.lowerFull.contains(wanted) || m_lowerExtra[i].contains(wanted)) {
             found = true;
-            emit OnItemFound(item.ItemKey);
+            emit OnItemFound(m_items[i].ItemKey);
         }
     }
     if (!found)
@@ -57,7 +72,7 @@ void TDataCollection::textChanged()
     m_handlingChange = true;
     emit OnChange();
     if (m_edit->hasFocus()) {
-        m_items.clear();
+        Clear();
         OnFillItems(*this);
         Search();
     }

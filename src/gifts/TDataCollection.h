@@ -6,12 +6,12 @@
 // owner refills the items for every search (OnFillItems); the search works
 // only while that is set.
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 class QLineEdit;
@@ -33,7 +33,7 @@ public:
     explicit TDataCollection(QLineEdit* edit);
 
     void AddItem(const QString& key, const QString& text, const QString& extra);
-    void Clear() { m_items.clear(); }
+    void Clear();
     const QList<Item>& items() const { return m_items; }
     // Clears the items, has the owner fill them, then searches.
     void Refresh();
@@ -52,8 +52,21 @@ private:
     void textChanged();
 
     QLineEdit* m_edit;
+    struct Searchable
+    {
+        QString initials;
+        QString full;
+        // Lower-cased, as the search compares them.
+        QString lowerText;
+        QString lowerInitials;
+        QString lowerFull;
+    };
+
     QList<Item> m_items;
-    // The Pinyin of texts seen before: refilling costs no conversion.
-    QHash<QString, std::pair<QString, QString>> m_pinyin;
+    QList<const Searchable*> m_searchable; // beside m_items
+    QList<QString> m_lowerExtra;
+    // Texts seen before: refilling costs no conversion. Its entries stay
+    // where they are as it grows, so the items can point at them.
+    std::unordered_map<QString, Searchable> m_known;
     bool m_handlingChange = false;
 };

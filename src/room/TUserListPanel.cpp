@@ -174,7 +174,12 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
 
     connect(pcUserList, &QTabBar::currentChanged, this,
             [this](int tab) { m_model.setTab(static_cast<UserListTab>(tab)); });
-    connect(&users, &RoomUsers::countersChanged, this, &TUserListPanel::showCounters);
+    // The captions follow once per turn of the event loop: a burst of
+    // thousands of arrivals lays the tabs out once.
+    m_counterUpdate.setSingleShot(true);
+    m_counterUpdate.setInterval(0);
+    connect(&m_counterUpdate, &QTimer::timeout, this, [this] { showCounters(m_users.counters()); });
+    connect(&users, &RoomUsers::countersChanged, &m_counterUpdate, qOverload<>(&QTimer::start));
     connect(&users, &RoomUsers::userAdded, this, &TUserListPanel::searchAgainSoon);
     showCounters(users.counters());
 

@@ -67,4 +67,5 @@ private:
     TItemHintWindow* FHintWindow;
     TDataCollection* FSearch;
     bool m_searchPending = false;
+    QTimer m_counterUpdate;
 };

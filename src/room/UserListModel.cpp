@@ -46,8 +46,11 @@ void UserListModel::showAll()
         [](const TUserListItem* a, const TUserListItem* b) { return a->SortKey > b->SortKey; });
     m_keys.clear();
     m_keys.reserve(m_rows.size());
-    for (const TUserListItem* user : std::as_const(m_rows))
+    m_shown.clear();
+    for (const TUserListItem* user : std::as_const(m_rows)) {
         m_keys.append(user->SortKey);
+        m_shown.insert(user);
+    }
     endResetModel();
 }
 
@@ -56,25 +59,27 @@ void UserListModel::clearRows()
     beginResetModel();
     m_rows.clear();
     m_keys.clear();
+    m_shown.clear();
     endResetModel();
 }
 
 void UserListModel::showUser(TUserListItem* user)
 {
-    if (!ShownOnTab(*user, m_tab) || m_rows.contains(user))
+    if (!ShownOnTab(*user, m_tab) || m_shown.contains(user))
         return;
     const auto row = static_cast<int>(UserListInsertRow(m_keys, user->SortKey));
     beginInsertRows({}, row, row);
     m_rows.insert(row, user);
     m_keys.insert(row, user->SortKey);
+    m_shown.insert(user);
     endInsertRows();
 }
 
 void UserListModel::hideUser(const TUserListItem* user)
 {
-    const auto row = static_cast<int>(m_rows.indexOf(user));
-    if (row < 0)
+    if (!m_shown.remove(user))
         return;
+    const auto row = static_cast<int>(m_rows.indexOf(user));
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
     m_keys.removeAt(row);

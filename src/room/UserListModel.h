@@ -8,6 +8,7 @@
 #include "UserListRules.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
 
 class UserListModel : public QAbstractTableModel
 {
@@ -52,4 +53,5 @@ private:
     UserListTab m_tab = UserListTab::Everybody;
     QList<TUserListItem*> m_rows;
     QList<int16_t> m_keys; // the rows' sort keys, for the binary search
+    QSet<const TUserListItem*> m_shown;
 };

@@ -44,6 +44,7 @@ protected:
     }
     QStringList tabs() const
     {
+        QCoreApplication::processEvents(); // the captions follow on the next turn
         return {panel.pcUserList->tabText(0), panel.pcUserList->tabText(1),
                 panel.pcUserList->tabText(2)};
     }
