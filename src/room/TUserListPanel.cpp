@@ -103,7 +103,9 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     pcUserList->setObjectName(QStringLiteral("pcUserList"));
     pcUserList->setProperty("skin", QStringLiteral("tab"));
     pcUserList->setExpanding(false);
-    pcUserList->setStyleSheet(QStringLiteral("QTabBar::tab { width: 70px; }"));
+    pcUserList->setUsesScrollButtons(false);
+    pcUserList->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: 70px; padding-left: 4px; padding-right: 4px; }"));
     for (int i = 0; i < 3; ++i)
         pcUserList->addTab(QString());
 

@@ -150,11 +150,12 @@ void TfrmRoom::buildLayout()
     frameChatView = new TframeChatView(m_data.resources(), this);
 
     pnlRight = panel(QStringLiteral("pnlRight"), this);
-    pnlRight->setFixedWidth(220);
+    // Wide enough for the user list's five columns and its scroll bar.
+    pnlRight->setFixedWidth(264);
     pnlUserList = new TUserListPanel(m_users, m_data.imgLstUserOrder, m_data.PngSeal,
                                      m_data.pngUserList, pnlRight);
     btnLookMe = new QPushButton(QStringLiteral("我在哪儿"), pnlRight);
-    pnlGift = placeholder(QStringLiteral("pnlGift"), pnlRight, {216, 150});
+    pnlGift = placeholder(QStringLiteral("pnlGift"), pnlRight, {260, 150});
     pnlUserInfo = panel(QStringLiteral("pnlUserInfo"), pnlRight);
     imgHead = new QLabel(pnlUserInfo);
     imgHead->setFixedSize(m_data.FaceList.width(), m_data.FaceList.height());
