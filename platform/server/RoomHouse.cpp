@@ -155,6 +155,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     bool replaced = false;
     if (Session* previous = sessionOf(state, account->number)) {
         const ConnectionId old = previous->connection;
+        // The user stays what the room made of the user: microphone, ban, seal.
+        session.state = previous->state;
         Envelope dismissed;
         dismissed.mutable_dismissed()->set_reason(gbk(Replaced));
         m_outbox.send(old, dismissed);

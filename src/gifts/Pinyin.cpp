@@ -53,12 +53,14 @@ QString GbkToPinyin(QByteArrayView gbk, int options, int limit)
         }
         const auto second = static_cast<unsigned char>(gbk[i + 1]);
         i += 2;
-        if (first == 0xA2) {
-            const int number = second > 0xA0 ? kNumberShownInA2[second - 0xA1] : 0;
-            if (number > 0)
-                out += QString::number(number);
-            else
+        if (first == 0xFF || second == 0xFF) {
+            noReading(out); // outside GBK
+        } else if (first == 0xA2) {
+            // The numbered symbols give their numbers, the rest of the row nothing.
+            if (second <= 0xA0)
                 noReading(out);
+            else if (const int number = kNumberShownInA2[second - 0xA1])
+                out += QString::number(number);
         } else if (first == 0xA3) {
             const auto ascii = static_cast<unsigned char>(second - 0x80);
             if (isAlnum(ascii) || keepOthers)
@@ -67,12 +69,11 @@ QString GbkToPinyin(QByteArrayView gbk, int options, int limit)
             const int letter = second >= 0xA1 && second <= 0xB8   ? second - 0xA1
                                : second >= 0xC1 && second <= 0xD8 ? second - 0xC1
                                                                   : -1;
+            // The whole transliteration, for the initials too.
             if (letter < 0)
                 noReading(out);
-            else if (full)
-                appendUpper(out, GreekLetters[letter]);
             else
-                out += QChar::fromLatin1(GreekLetters[letter][0]).toUpper();
+                appendUpper(out, GreekLetters[letter]);
         } else {
             const int syllable = second <= 0xFE && second != 0x7F
                                      ? kPinyinOfGbk[(first - 0x81) * SecondBytes + (second - 0x40)]

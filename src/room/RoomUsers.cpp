@@ -30,8 +30,11 @@ bool RoomUsers::UserEnter(TUserListItem user, int32_t sealKey, const Viewer& vie
 
 bool RoomUsers::AddUser(TUserListItem user)
 {
-    if (m_byId.contains(user.UserID))
+    const int32_t uid = user.UserID;
+    if (m_byId.contains(uid)) {
+        emit userArrived(uid);
         return false;
+    }
     user.setNickName(user.NickName);
     ComputeUserListFields(user);
     m_users.push_back(std::make_unique<TUserListItem>(std::move(user)));
@@ -40,6 +43,7 @@ bool RoomUsers::AddUser(TUserListItem user)
     count(*listed, 1);
     emit userAdded(listed);
     emit countersChanged(m_counters);
+    emit userArrived(uid);
     return true;
 }
 
@@ -127,10 +131,11 @@ void RoomUsers::ResetTitles()
 
 void RoomUsers::Clear()
 {
+    // Told first: no one may hold an entry once it is freed.
+    emit cleared();
     m_byId.clear();
     m_users.clear();
     m_counters = {};
-    emit cleared();
     emit countersChanged(m_counters);
 }
 

@@ -69,6 +69,8 @@ public:
 
 signals:
     void userAdded(TUserListItem* user);
+    // Every AddUser, new or already listed.
+    void userArrived(int32_t uid);
     // Raised before the entry goes.
     void userRemoving(TUserListItem* user);
     // Raised for every leave, listed or not: the chat targets, gift
@@ -81,6 +83,7 @@ signals:
     // Raised for every nickname change, listed or not.
     void nickNameChanged(int32_t uid, const QString& nickName);
     void countersChanged(const UserCounters& counters);
+    // Raised before the entries go.
     void cleared();
     void userDetail(int32_t uid, int32_t giftScore, int32_t goldScore, const QString& address);
 

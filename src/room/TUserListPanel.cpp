@@ -1,6 +1,5 @@
 #include "TUserListPanel.h"
 
-#include "CursorMargin.h"
 #include "ImageList.h"
 #include "TDataCollection.h"
 #include "TItemHintWindow.h"
@@ -13,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTreeView>
@@ -115,6 +115,10 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     lvList->setItemDelegate(new UserRowDelegate(lvList, images, seals, badge));
     lvList->setRootIsDecorated(false);
     lvList->setUniformRowHeights(true);
+    lvList->setAllColumnsShowFocus(true);
+    lvList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lvList->verticalScrollBar()->setSingleStep(10);
+    lvList->verticalScrollBar()->setPageStep(50);
     lvList->setHeaderHidden(true);
     lvList->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvList->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -157,7 +161,7 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
         for (const auto& user : m_users.users()) {
             items.AddItem(QString::number(user->UserID),
                           user->NickName + u'\t' + QString::number(user->UserID),
-                          UserListHint(*user, 1) + u'\t' +
+                          UserMicHint(*user) + u'\t' +
                               GetUserTitle(user->UserType, user->UserLevel, user->WeekStar));
         }
     };
@@ -182,7 +186,7 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     m_counterUpdate.setInterval(0);
     connect(&m_counterUpdate, &QTimer::timeout, this, [this] { showCounters(m_users.counters()); });
     connect(&users, &RoomUsers::countersChanged, &m_counterUpdate, qOverload<>(&QTimer::start));
-    connect(&users, &RoomUsers::userAdded, this, &TUserListPanel::searchAgainSoon);
+    connect(&users, &RoomUsers::userArrived, this, &TUserListPanel::searchAgainSoon);
     showCounters(users.counters());
 
     tmrUpdate.setInterval(AnimationMs);
@@ -211,13 +215,13 @@ void TUserListPanel::searchAgainSoon()
 
 void TUserListPanel::animateVisibleRows()
 {
-    if (!lvList->isVisible() || m_model.rowCount() == 0)
-        return;
     const QRect area = lvList->viewport()->rect();
     const QModelIndex top = lvList->indexAt(area.topLeft());
-    if (!top.isValid())
-        return;
     const QModelIndex bottom = lvList->indexAt(QPoint(0, area.bottom()));
+    if (!lvList->isVisible() || !top.isValid()) {
+        m_model.advanceAnimations(0, -1); // every row steps, none is on screen
+        return;
+    }
     m_model.advanceAnimations(top.row(), bottom.isValid() ? bottom.row() : m_model.rowCount() - 1);
 }
 
@@ -243,9 +247,10 @@ void TUserListPanel::LocateUser(int32_t uid)
         return;
     const int row = m_model.rowOf(uid);
     if (row >= 0) {
+        // Focused, not selected: the row is marked, the selection stays.
         lvList->setFocus();
         const QModelIndex index = m_model.index(row, 0);
-        lvList->setCurrentIndex(index);
+        lvList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
         lvList->scrollTo(index);
     }
     emit OnSelectUser(uid, user->NickName);
@@ -262,7 +267,7 @@ void TUserListPanel::showHintAt(const QPoint& pos, const QPoint& globalPos)
     const QModelIndex index = lvList->indexAt(pos);
     const TUserListItem* user = m_model.userAt(index.row());
     const QString hint = user ? UserListHint(*user, index.column()) : QString();
-    FHintWindow->ShowHint(hint, globalPos + QPoint(0, GetCursorBottomMargin()));
+    FHintWindow->ShowHint(hint, globalPos); // the hint window adds the cursor's margin
 }
 
 bool TUserListPanel::eventFilter(QObject* watched, QEvent* event)

@@ -85,8 +85,10 @@ TfrmRoom::TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint)
 
 TfrmRoom::~TfrmRoom()
 {
-    // The engine goes before the concerns its sink reaches.
+    // The engine goes before the concerns its sink reaches, and the user
+    // list before the users it shows.
     m_connection.Shutdown();
+    delete pnlUserList;
 }
 
 bool TfrmRoom::Create()

@@ -100,15 +100,14 @@ TUserListItem* UserListModel::userAt(int row) const
 
 void UserListModel::advanceAnimations(int firstRow, int lastRow)
 {
-    firstRow = std::max(firstRow, 0);
-    lastRow = std::min(lastRow, static_cast<int>(m_rows.size()) - 1);
-    if (firstRow > lastRow)
-        return;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (TIconAnimation& animation : m_rows[row]->Icons)
+    for (TUserListItem* user : std::as_const(m_rows)) {
+        for (TIconAnimation& animation : user->Icons)
             AdvanceAnimation(animation);
     }
-    emit dataChanged(index(firstRow, LevelPicture), index(lastRow, FacePicture));
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, static_cast<int>(m_rows.size()) - 1);
+    if (firstRow <= lastRow)
+        emit dataChanged(index(firstRow, LevelPicture), index(lastRow, FacePicture));
 }
 
 int UserListModel::rowCount(const QModelIndex& parent) const

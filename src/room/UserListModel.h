@@ -41,7 +41,8 @@ public:
 
     int rowOf(int32_t uid) const;
     TUserListItem* userAt(int row) const;
-    // The next frame of every picture of these rows.
+    // The next frame of every picture of every row; only the rows from
+    // firstRow to lastRow (those on screen) are repainted.
     void advanceAnimations(int firstRow, int lastRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -317,6 +317,13 @@ qsizetype UserListInsertRow(const QList<int16_t>& keys, int16_t key)
            keys.cbegin();
 }
 
+QString UserMicHint(const TUserListItem& user)
+{
+    if (user.MicMode > 0)
+        return GetMicModeName(user.MicMode);
+    return user.Camera ? QStringLiteral("摄像头") : QString();
+}
+
 QString UserListHint(const TUserListItem& user, int column)
 {
     const bool special = IsSpecialUser(user.UserType, user.UserLevel);
@@ -324,11 +331,7 @@ QString UserListHint(const TUserListItem& user, int column)
     case 0:
         return special ? QString() : GetUserTitle(user.UserType, user.UserLevel, user.WeekStar);
     case 1:
-        if (special)
-            return {};
-        if (user.MicMode > 0)
-            return GetMicModeName(user.MicMode);
-        return user.Camera ? QStringLiteral("摄像头") : QString();
+        return special ? QString() : UserMicHint(user);
     case 2:
         return GetUserTitle(user.UserType, user.UserLevel, user.WeekStar);
     case 3:

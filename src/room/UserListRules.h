@@ -37,6 +37,9 @@ bool CountsOnMicrophone(const TUserListItem& user);
 // arrival. A binary search.
 qsizetype UserListInsertRow(const QList<int16_t>& keys, int16_t key);
 
+// The microphone mode's name when the user is on one, else "摄像头" with a
+// camera, else nothing.
+QString UserMicHint(const TUserListItem& user);
 // The hint over a column (0-4) of the user's row; empty for none.
 QString UserListHint(const TUserListItem& user, int column);
 

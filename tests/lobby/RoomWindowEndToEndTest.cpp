@@ -222,16 +222,16 @@ TEST_F(RoomWindow, TheUserListShowsTheRoomInRankOrderAndHidesThePatrol)
     followRoomLink(1001);
     TfrmRoom* room = waitForRoom(1001);
     ASSERT_NE(room, nullptr);
+    EngineClient patrol; // 10006, enters hidden
     EngineClient owner;  // 10003 owns room 1001
     EngineClient vip;    // 10005, blue VIP
-    EngineClient patrol; // 10006, enters hidden
-    enterPeer(owner, 10003);
-    enterPeer(vip, 10005);
     patrol.createInstance();
     patrol.enter(1001, 10006, {}, 0, {}, true);
     ASSERT_TRUE(patrol.waitFor("OnRoomEntered"));
+    // Records arrive in order: once the later ones are here, the patrol's would be.
+    enterPeer(owner, 10003);
+    enterPeer(vip, 10005);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(room).size() == 3; }, 10000));
-    QTest::qWait(300); // the patrol's record would have come by now
     EXPECT_EQ(listed(room), (QStringList{"10003", "10005", "10001"}));
     EXPECT_EQ(room->pnlUserList->pcUserList->tabText(0), QStringLiteral("全部/3"));
     EXPECT_EQ(room->pnlUserList->pcUserList->tabText(1), QStringLiteral("管理/1"));

@@ -37,9 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                       PinyinCase{"ab9-c", "AB9C", "AB9C"}, // single bytes: letters and digits
                       PinyinCase{"Ａ１", "A1", "A1"},      // full-width forms
                       PinyinCase{"①⒛Ⅻ", "12012", "12012"}, // numbered symbols
-                      PinyinCase{"ΑΘω", "ATO", "ATHO"},    // Greek letters
+                      PinyinCase{"ΑΘω", "ATHO", "ATHO"},   // Greek letters
+                      PinyinCase{"①￥", "1", "1"},         // ￥ is full-width, not a letter
                       PinyinCase{"、", "?", ""},           // a symbol without a reading
                       PinyinCase{"王★", "W?", "WANG"}));
+
+TEST(Pinyin, TheSymbolRowsOutsideTheirRanges)
+{
+    const char unnumbered[] = {'\xA2', '\xE3'}; // in the numbered row, not a number
+    EXPECT_EQ(GbkToPinyin(QByteArrayView(unnumbered, 2), PinyinUnknownAsQuestion, 255), "");
+    const char low[] = {'\xA2', '\x80'};
+    EXPECT_EQ(GbkToPinyin(QByteArrayView(low, 2), PinyinUnknownAsQuestion, 255), "?");
+    const char outside[] = {'\xFF', '\xFF', '\xB0', '\xFF'}; // no reads past the tables
+    EXPECT_EQ(GbkToPinyin(QByteArrayView(outside, 4), PinyinUnknownAsQuestion, 255), "??");
+}
 
 TEST(Pinyin, AGreekRowCodeOutsideTheLettersHasNoReading)
 {

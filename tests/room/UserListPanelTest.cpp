@@ -96,6 +96,23 @@ TEST_F(UserListPanel, ATypeChangeMovesTheRowAndLongNicknamesAreCut)
     EXPECT_EQ(users.counters().all, 4) << "a number already listed is not added twice";
 }
 
+TEST_F(UserListPanel, ChangesReachTheRowsAndClearingEmptiesTheList)
+{
+    add(10002, "old", 1, 1010);
+    add(10003, "other", 1, 1010);
+    users.SetNickAndFace(10002, "new", 3);
+    EXPECT_EQ(shown(), (QStringList{"other", "new"})) << "shown again, after its equals";
+    users.SetChatBan(10003, true);
+    EXPECT_EQ(users.FindUser(10003)->Icons[2].Current, 39);
+    users.SetUserType(10002, 200); // a title that a reset turns into level / 100
+    users.ResetTitles();
+    EXPECT_EQ(users.FindUser(10002)->UserType, 10);
+    users.Clear();
+    EXPECT_EQ(panel.model().rowCount(), 0);
+    EXPECT_EQ(tabs()[0], "全部/0");
+    panel.lvList->viewport()->repaint(); // nothing of the freed entries is painted
+}
+
 TEST_F(UserListPanel, ASearchShowsWhatItFindsAndAnEmptyBoxEverybody)
 {
     add(10001, QStringLiteral("张三"), 1, 1010);
@@ -116,9 +133,12 @@ TEST_F(UserListPanel, ASearchShowsWhatItFindsAndAnEmptyBoxEverybody)
     EXPECT_EQ(shown().size(), 3);
 
     // Arrivals during a search: searched again once, after the burst.
+    QSignalSpy searches(&panel.model(), &QAbstractItemModel::modelReset);
     for (int i = 0; i < 50; ++i)
         add(20000 + i, QStringLiteral("路人%1").arg(i), 1, 100);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown().size() == 3; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(searches.size(), 1);
 
     panel.pcUserList->setCurrentIndex(2);
     panel.edtSearch->clear();

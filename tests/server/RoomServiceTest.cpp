@@ -197,6 +197,12 @@ TEST_F(House, UserRecordsCarryMicrophoneCameraChatBanAndSeal)
     const User& newcomer = outbox.to(1, Envelope::kUserEntered).front().user_entered().user();
     EXPECT_EQ(newcomer.mic_mode(), 0);
     EXPECT_FALSE(newcomer.chat_banned());
+
+    // Entering again does not lift a ban.
+    enter(3, 10001);
+    ASSERT_NE(house.userState(10001), nullptr);
+    EXPECT_TRUE(house.userState(10001)->chatBanned);
+    EXPECT_EQ(outbox.to(3, Envelope::kEntered).front().entered().me().seal_key(), 1005);
 }
 
 TEST_F(House, ManagersAndHiddenEntries)

@@ -41,9 +41,10 @@ std::string syllable(icu::Transliterator& hanLatin, const icu::Normalizer2& nfd,
     // "ü" with or without a tone mark becomes "v" before the marks go.
     for (const char16_t u : {u'ü', u'ǖ', u'ǘ', u'ǚ', u'ǜ', u'Ü'})
         text.findAndReplace(icu::UnicodeString(u), icu::UnicodeString(u'v'));
-    const icu::UnicodeString plain = nfd.normalize(text, status);
+    icu::UnicodeString plain = nfd.normalize(text, status);
     if (U_FAILURE(status))
         return {};
+    plain.findAndReplace(icu::UnicodeString(u"u\u0308"), icu::UnicodeString(u'v'));
     std::string ascii;
     for (int32_t i = 0; i < plain.length(); ++i) {
         const char16_t u = plain.charAt(i);
