@@ -1,11 +1,19 @@
 #include "TframeChatView.h"
 
+#include "ChatLines.h"
+#include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TRollingTipPanel.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTime>
 #include <QVBoxLayout>
 
-TframeChatView::TframeChatView(TResDLL& resources, QWidget* parent) : QFrame(parent)
+TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWords, QWidget* parent)
+    : QFrame(parent), m_filterWords(filterWords)
 {
     setObjectName(QStringLiteral("frameChatView"));
     pnlTop = new TRollingTipPanel(this);
@@ -19,10 +27,36 @@ TframeChatView::TframeChatView(TResDLL& resources, QWidget* parent) : QFrame(par
     hcvPrivate = new THtmlChatView(this);
     hcvPrivate->setObjectName(QStringLiteral("hcvPrivate"));
     hcvPrivate->Reset(resources);
+
     pnlInput = new QFrame(this);
     pnlInput->setObjectName(QStringLiteral("pnlInput"));
-    pnlInput->setFrameShape(QFrame::StyledPanel);
-    pnlInput->setFixedHeight(112);
+    pnlToolbar = new QFrame(pnlInput);
+    pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
+    pnlToolbar->setFixedHeight(24);
+    hceChat = new THtmlChatEdit(pnlInput);
+    hceChat->setObjectName(QStringLiteral("hceChat"));
+    hceChat->MaxLength = ChatMaxLength;
+    cbbNickNameTo = new QComboBox(pnlInput);
+    cbbNickNameTo->addItem(QStringLiteral("大家"));
+    cbbNickNameTo->setMinimumWidth(110);
+    ckStealthily = new QCheckBox(QStringLiteral("悄悄话"), pnlInput);
+    ckScroll = new QCheckBox(QStringLiteral("滚屏"), pnlInput);
+    ckScroll->setChecked(true);
+    btnSendMsg = new QPushButton(QStringLiteral("发送"), pnlInput);
+    auto* options = new QHBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(cbbNickNameTo);
+    options->addWidget(ckStealthily);
+    options->addWidget(ckScroll);
+    options->addStretch();
+    options->addWidget(btnSendMsg);
+    auto* input = new QVBoxLayout(pnlInput);
+    input->setContentsMargins(0, 0, 0, 0);
+    input->setSpacing(2);
+    input->addWidget(pnlToolbar);
+    input->addWidget(hceChat, 1);
+    input->addLayout(options);
+    pnlInput->setFixedHeight(130);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -32,4 +66,87 @@ TframeChatView::TframeChatView(TResDLL& resources, QWidget* parent) : QFrame(par
     layout->addWidget(RollingTipPanel);
     layout->addWidget(hcvPrivate, 2);
     layout->addWidget(pnlInput);
+
+    connect(hceChat, &THtmlChatEdit::OnEnterChat, this, &TframeChatView::OnWantToSend);
+    connect(btnSendMsg, &QPushButton::clicked, this, &TframeChatView::OnWantToSend);
+    connect(cbbNickNameTo, &QComboBox::activated, this, &TframeChatView::targetChosen);
+    connect(ckScroll, &QCheckBox::toggled, this, [this](bool on) {
+        hcvPublic->EnableScroll = on;
+        hcvPrivate->EnableScroll = on;
+    });
+}
+
+void TframeChatView::targetChosen(int index)
+{
+    m_targetId = index >= 0 && index < m_targets.size() ? m_targets[index].toInt() : -1;
+    m_targetNick = index >= 0 ? cbbNickNameTo->itemText(index) : QString();
+}
+
+void TframeChatView::SetChatTarget(int32_t uid, const QString& nickName)
+{
+    if (uid == 0)
+        return;
+    const QString id = QString::number(uid);
+    if (!m_targets.contains(id) && !nickName.trimmed().isEmpty()) {
+        m_targets << id;
+        cbbNickNameTo->addItem(nickName);
+    }
+    const int index = static_cast<int>(m_targets.indexOf(id));
+    cbbNickNameTo->setCurrentIndex(index);
+    m_targetId = uid;
+    m_targetNick = nickName;
+}
+
+void TframeChatView::RenameChatTarget(int32_t uid, const QString& nickName)
+{
+    const int index = static_cast<int>(m_targets.indexOf(QString::number(uid)));
+    if (uid == 0 || index < 0)
+        return;
+    cbbNickNameTo->setItemText(index, nickName);
+    if (index == cbbNickNameTo->currentIndex())
+        m_targetNick = nickName;
+}
+
+void TframeChatView::RemoveChatTarget(int32_t uid)
+{
+    const int index = static_cast<int>(m_targets.indexOf(QString::number(uid)));
+    if (index == cbbNickNameTo->currentIndex()) {
+        cbbNickNameTo->setCurrentIndex(0);
+        m_targetId = 0;
+        m_targetNick = QStringLiteral("大家");
+    }
+    if (index > 0) {
+        m_targets.removeAt(index);
+        cbbNickNameTo->removeItem(index);
+    }
+}
+
+void TframeChatView::SendTyped()
+{
+    const QString chatText = hceChat->ReadChatInfo();
+    if (!chatText.isEmpty())
+        SubmitChat(chatText);
+}
+
+void TframeChatView::SubmitChat(const QString& chatText)
+{
+    if (m_targetId < 0) {
+        hcvPrivate->AddHtml(SystemMessageHtml(QStringLiteral("请选择聊天对象！")) +
+                            QStringLiteral("<BR>"));
+        return;
+    }
+    const bool whisper = ckStealthily->isChecked() && m_targetId > 0;
+    const OwnLineKind kind = whisper           ? OwnLineKind::Whisper
+                             : m_targetId == 0 ? OwnLineKind::ToEverybody
+                                               : OwnLineKind::ToOne;
+    hcvPrivate->AddHtml(OwnMessageLine(kind, m_targetId, m_targetNick, chatText, m_filterWords,
+                                       QTime::currentTime()));
+    hceChat->FocusEditor();
+    emit OnSendChat(m_targetId, m_targetNick, whisper, false, chatText);
+}
+
+void TframeChatView::SendChatSilently(const QString& chatText)
+{
+    if (!chatText.isEmpty())
+        emit OnSendChat(m_targetId, m_targetNick, false, false, chatText);
 }

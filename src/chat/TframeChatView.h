@@ -1,13 +1,22 @@
 #pragma once
 
 // The chat area of a room window: the upper rolling tip, the public view,
-// the lower rolling tip, the private view and, below them, the place of the
-// input editor and its toolbar.
+// the lower rolling tip, the private view, and the input row: the editor,
+// the chat target ("大家" or a user), the whisper and scroll switches and
+// the send button. It echoes the user's own lines into the private view and
+// hands each chat text to its owner (OnSendChat), who checks the room's
+// rules and sends it.
 
 #include <QFrame>
+#include <QStringList>
 
-class QFrame;
+#include <cstdint>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
 class TResDLL;
+class THtmlChatEdit;
 class THtmlChatView;
 class TRollingTipPanel;
 
@@ -16,12 +25,51 @@ class TframeChatView : public QFrame
     Q_OBJECT
 
 public:
-    // Loads the private view's page from the resource bundle.
-    TframeChatView(TResDLL& resources, QWidget* parent = nullptr);
+    static constexpr int ChatMaxLength = 700;
+
+    // Loads the private view's page from the resource bundle; own lines are
+    // filtered with the filter words.
+    TframeChatView(TResDLL& resources, const QStringList& filterWords, QWidget* parent = nullptr);
+
+    // For ID 0 nothing happens; a new ID with a nickname joins the list; the
+    // combo then selects the ID (none when it is not listed).
+    void SetChatTarget(int32_t uid, const QString& nickName);
+    void RenameChatTarget(int32_t uid, const QString& nickName);
+    void RemoveChatTarget(int32_t uid);
+    int32_t targetId() const { return m_targetId; }
+    const QString& targetNick() const { return m_targetNick; }
+
+    // The editor's content as a chat text, sent; nothing when it is empty.
+    void SendTyped();
+    // Echoes the line into the private view and raises OnSendChat.
+    void SubmitChat(const QString& chatText);
+    // Raises OnSendChat without an echo.
+    void SendChatSilently(const QString& chatText);
 
     TRollingTipPanel* pnlTop;
     THtmlChatView* hcvPublic;
     TRollingTipPanel* RollingTipPanel;
     THtmlChatView* hcvPrivate;
-    QFrame* pnlInput; // the editor and the toolbar
+    QFrame* pnlInput;
+    QFrame* pnlToolbar; // the chat functions' buttons
+    THtmlChatEdit* hceChat;
+    QComboBox* cbbNickNameTo;
+    QCheckBox* ckStealthily;
+    QCheckBox* ckScroll;
+    QPushButton* btnSendMsg;
+
+signals:
+    // The user wants to send what is typed (Enter or the send button); the
+    // owner checks its rules, then calls SendTyped.
+    void OnWantToSend();
+    void OnSendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+                    const QString& chatText);
+
+private:
+    void targetChosen(int index);
+
+    const QStringList& m_filterWords;
+    QStringList m_targets{QStringLiteral("0")}; // user IDs beside the combo's items
+    int32_t m_targetId = 0;
+    QString m_targetNick = QStringLiteral("大家");
 };

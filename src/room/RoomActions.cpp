@@ -46,6 +46,16 @@ RoomMyInfo RoomActions::MyInfo() const
     return info;
 }
 
+bool RoomActions::AllowsPublicChat() const
+{
+    return m_engine && m_engine->GetRoomSettings()->AllowPublicChat != 0;
+}
+
+bool RoomActions::AllowsPrivateChat() const
+{
+    return m_engine && m_engine->GetRoomSettings()->AllowPrivateChat != 0;
+}
+
 int32_t RoomActions::RoomOwner() const
 {
     return m_engine ? m_engine->GetRoomSettings()->MasterID : 0;

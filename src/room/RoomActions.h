@@ -44,6 +44,9 @@ public:
     RoomMyInfo MyInfo() const;
     // MasterID of the room settings; 0 without an engine.
     int32_t RoomOwner() const;
+    // Whether the room allows public and private chat.
+    bool AllowsPublicChat() const;
+    bool AllowsPrivateChat() const;
 
 private:
     IClientEngine* const& m_engine;

@@ -4,7 +4,9 @@
 #include "MessageBoxes.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
+#include "SendGate.h"
 #include "THTMLRoomNote.h"
+#include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TMaskOffSet.h"
 #include "TRollingTipPanel.h"
@@ -149,7 +151,7 @@ void TfrmRoom::buildLayout()
         left->addWidget(frame);
     left->addWidget(frameUserCtr, 1);
 
-    frameChatView = new TframeChatView(m_data.resources(), this);
+    frameChatView = new TframeChatView(m_data.resources(), m_data.filterWords, this);
 
     pnlRight = panel(QStringLiteral("pnlRight"), this);
     // Wide enough for the user list's five columns and its scroll bar.
@@ -248,10 +250,21 @@ void TfrmRoom::wireConcerns()
     connect(&m_notices, &RoomNotices::note, HTMLRoomNote, &THTMLRoomNote::SetNote);
     connect(&m_notices, &RoomNotices::loudspeakerLine, ChatHorn, &THtmlChatView::AddHtml);
 
+    connect(frameChatView, &TframeChatView::OnWantToSend, this, &TfrmRoom::sendTyped);
+    connect(frameChatView, &TframeChatView::OnSendChat, this, &TfrmRoom::sendChat);
+    const auto chooseTarget = [this](int32_t uid, const QString& nickName) {
+        if (uid != m_users.ownId())
+            frameChatView->SetChatTarget(uid, nickName);
+    };
+    connect(pnlUserList, &TUserListPanel::OnSelectUser, this, chooseTarget);
+    connect(&m_users, &RoomUsers::userLeft, frameChatView, &TframeChatView::RemoveChatTarget);
+    connect(&m_users, &RoomUsers::nickNameChanged, frameChatView,
+            &TframeChatView::RenameChatTarget);
     connect(btnLookMe, &QPushButton::clicked, this,
             [this] { pnlUserList->SelectUser(m_users.ownId()); });
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
         connect(view, &THtmlChatView::OnSelect, this, &TfrmRoom::chatLink);
+        connect(view, &THtmlChatView::OnSelectToChat, this, chooseTarget);
         connect(view, &THtmlChatView::OnFindinUserList, this,
                 [this](int32_t uid) { pnlUserList->SelectUser(uid); });
     }
@@ -354,6 +367,50 @@ bool TfrmRoom::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TfrmRoom::sendTyped()
+{
+    const RoomMyInfo me = m_connection.actions().MyInfo();
+    const TUserListItem* own = m_users.FindUser(me.userId);
+    SendGateState gate;
+    gate.banned = me.chatBanned || (own && own->ChatBanned);
+    gate.ownType = me.userType;
+    gate.nowMs = QDateTime::currentMSecsSinceEpoch();
+    gate.enteredMs = m_enteredTime;
+    gate.lastSendMs = m_lastSendTime;
+    gate.length = frameChatView->hceChat->ChatTextLength();
+    gate.maxLength = frameChatView->hceChat->MaxLength;
+    const SendRefusal refusal = CheckSendGate(gate);
+    if (refusal == SendRefusal::TooLong) {
+        ShowMessage(this, SendRefusalText(refusal), QStringLiteral("错误"), QMessageBox::Critical);
+        return;
+    }
+    if (refusal != SendRefusal::None) {
+        m_chat.SystemMessage(SendRefusalText(refusal));
+        return;
+    }
+    m_lastSendTime = gate.nowMs;
+    frameChatView->SendTyped();
+}
+
+void TfrmRoom::sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+                        const QString& chatText)
+{
+    if (chatText.trimmed().isEmpty())
+        return;
+    RoomActions& actions = m_connection.actions();
+    if (actions.MyInfo().userType != 255) {
+        if (whisper && !actions.AllowsPrivateChat()) {
+            m_chat.SystemMessage(QStringLiteral("本房间不允许私聊！"));
+            return;
+        }
+        if (!whisper && !actions.AllowsPublicChat()) {
+            m_chat.SystemMessage(QStringLiteral("本房间不允许公聊！"));
+            return;
+        }
+    }
+    actions.SendChat(toUid, toNick, whisper, autoReply, chatText);
 }
 
 void TfrmRoom::chatLink(const QString& address)

@@ -107,6 +107,11 @@ private:
     void showTopPanelMenu(const QPoint& pos);
     // A link clicked in a chat view.
     void chatLink(const QString& address);
+    // The room's rule before the typed line goes, then the frame sends it.
+    void sendTyped();
+    // A chat text from the chat area, sent when the room allows it.
+    void sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+                  const QString& chatText);
 
     TgSkarn& m_data;
     QWidget* m_hall;
@@ -122,5 +127,6 @@ private:
     ShakeMotion m_shake;
     QElapsedTimer m_clock;
     qint64 m_enteredTime = 0;
+    qint64 m_lastSendTime = 0;
     bool m_shown = false;
 };

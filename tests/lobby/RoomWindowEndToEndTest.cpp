@@ -7,21 +7,25 @@
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
 #include "ProgramWindows.h"
+#include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
 #include "TframeChatView.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
 
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +211,24 @@ TEST_F(RoomWindow, ASecondCloseIsRefusedAndTheHallGetsTheStatisticsOnce)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return room.isNull(); }, 5000));
 }
 
+// The first line the peer was shown that holds the text.
+std::optional<EngineEvent> lineHolding(const EngineClient& peer, const QString& text)
+{
+    std::optional<EngineEvent> found;
+    TestSupport::waitUntil(
+        [&] {
+            for (const EngineEvent& event : peer.eventsNamed("OnShowMessage")) {
+                if (event.texts[0].contains(text)) {
+                    found = event;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    return found;
+}
+
 QStringList listed(TfrmRoom* room)
 {
     QStringList numbers;
@@ -233,8 +255,11 @@ TEST_F(RoomWindow, TheUserListShowsTheRoomInRankOrderAndHidesThePatrol)
     enterPeer(vip, 10005);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(room).size() == 3; }, 10000));
     EXPECT_EQ(listed(room), (QStringList{"10003", "10005", "10001"}));
-    EXPECT_EQ(room->pnlUserList->pcUserList->tabText(0), QStringLiteral("全部/3"));
-    EXPECT_EQ(room->pnlUserList->pcUserList->tabText(1), QStringLiteral("管理/1"));
+    // The captions follow on the next turn of the event loop.
+    const auto caption = [room](int tab) { return room->pnlUserList->pcUserList->tabText(tab); };
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return caption(0) == QStringLiteral("全部/3"); }, 5000));
+    EXPECT_EQ(caption(1), QStringLiteral("管理/1"));
 
     // A search by the owner's initials (演示室主: yan shi shi zhu).
     room->activateWindow();
@@ -246,9 +271,8 @@ TEST_F(RoomWindow, TheUserListShowsTheRoomInRankOrderAndHidesThePatrol)
     EXPECT_EQ(listed(room).size(), 3);
 
     vip.closeInstance();
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] { return room->pnlUserList->pcUserList->tabText(0) == QStringLiteral("全部/2"); },
-        10000));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return caption(0) == QStringLiteral("全部/2"); }, 10000));
     EXPECT_EQ(listed(room), (QStringList{"10003", "10001"}));
 }
 
@@ -286,6 +310,55 @@ TEST_F(RoomWindow, TwoRoomsUnderOneLoginKeepTheirOwnLists)
     enterPeer(peer, 10002);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(first).size() == 2; }, 10000));
     EXPECT_EQ(listed(second), QStringList{"10005"});
+}
+
+TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
+{
+    logIn("owner"); // 10003, the owner of room 1001: no wait after entering
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EngineClient peer;
+    enterPeer(peer, 10002);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000));
+    TframeChatView* chat = room->frameChatView;
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    chat->hceChat->setFocus();
+    chat->hceChat->insertPlainText(QStringLiteral("大家好 <3")); // typed
+    QTest::keyClick(chat->hceChat, Qt::Key_Return);
+    const std::optional<EngineEvent> line = lineHolding(peer, QStringLiteral("大家好 &lt;3"));
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->numbers[0], 1) << "public";
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("您 对 大家 说: 大家好 <3")));
+    EXPECT_TRUE(chat->hceChat->document()->isEmpty());
+
+    // A whisper to the peer picked in the user list, after the 300 ms pause.
+    peer.clearEvents();
+    room->pnlUserList->SelectUser(10002);
+    chat->SetChatTarget(10002, QStringLiteral("演示用户二"));
+    chat->ckStealthily->setChecked(true);
+    QTest::qWait(350);
+    chat->hceChat->setFocus();
+    chat->hceChat->insertPlainText(QStringLiteral("悄悄的"));
+    QTest::mouseClick(chat->btnSendMsg, Qt::LeftButton);
+    const std::optional<EngineEvent> whisper = lineHolding(peer, QStringLiteral("悄悄的"));
+    ASSERT_TRUE(whisper);
+    EXPECT_EQ(whisper->numbers[0], 0) << "private";
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("悄悄说")));
+}
+
+TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)
+{
+    logIn("demo"); // a registered user of rank 1
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    TframeChatView* chat = room->frameChatView;
+    chat->hceChat->SetText(QStringLiteral("这么快"));
+    QTest::mouseClick(chat->btnSendMsg, Qt::LeftButton);
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("游客进房间十秒后才能发言!")));
+    EXPECT_FALSE(chat->hceChat->document()->isEmpty()) << "what was typed stays";
 }
 
 } // namespace

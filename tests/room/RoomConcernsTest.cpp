@@ -13,6 +13,7 @@
 #include "RoomNotices.h"
 #include "RoomSink.h"
 #include "RoomUsers.h"
+#include "SendGate.h"
 #include "ShakeMotion.h"
 #include "TestSupport.h"
 #include "TfrmMyGift.h"
@@ -483,6 +484,53 @@ TEST(MyGiftWindow, OpensOnTheSentTabWhenNothingWasReceived)
     statistic.AddGift(sent, true);
     window.ShowStatistic(statistic);
     EXPECT_EQ(window.pgcGift->currentWidget(), window.lvReceive);
+}
+
+} // namespace
+
+namespace {
+
+struct GateCase
+{
+    const char* name;
+    SendGateState state;
+    SendRefusal refusal;
+};
+
+class Gate : public ::testing::TestWithParam<GateCase>
+{
+};
+
+TEST_P(Gate, RefusesInTheRoomsOrder)
+{
+    EXPECT_EQ(CheckSendGate(GetParam().state), GetParam().refusal);
+}
+
+// now 100000 ms, entered at 50000, the last line at 0 (none), 10 of 700 bytes.
+SendGateState gate(bool banned, int type, qint64 entered, qint64 last, int length)
+{
+    return {banned, type, 100000, entered, last, length, 700};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Room, Gate,
+    ::testing::Values(
+        GateCase{"passes", gate(false, 1, 50000, 0, 10), SendRefusal::None},
+        GateCase{"banned", gate(true, 50, 50000, 0, 10), SendRefusal::Banned},
+        GateCase{"guestTooEarly", gate(false, 1, 95000, 0, 10), SendRefusal::TooEarly},
+        GateCase{"rankTwoNeedNotWait", gate(false, 2, 99999, 0, 10), SendRefusal::None},
+        GateCase{"tooFast", gate(false, 50, 0, 99800, 10), SendRefusal::TooFast},
+        GateCase{"after300ms", gate(false, 50, 0, 99700, 10), SendRefusal::None},
+        GateCase{"tooLong", gate(false, 50, 0, 0, 701), SendRefusal::TooLong},
+        GateCase{"exactlyTheLimit", gate(false, 50, 0, 0, 700), SendRefusal::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Gate, TextsOfTheRefusals)
+{
+    EXPECT_EQ(SendRefusalText(SendRefusal::TooEarly), QStringLiteral("游客进房间十秒后才能发言!"));
+    EXPECT_EQ(SendRefusalText(SendRefusal::TooFast),
+              QStringLiteral("对不起，您说话太快了，请坐下来休息会！"));
+    EXPECT_TRUE(SendRefusalText(SendRefusal::None).isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#include "SendGate.h"
+
+SendRefusal CheckSendGate(const SendGateState& state)
+{
+    if (state.banned)
+        return SendRefusal::Banned;
+    if (state.ownType <= 1 && state.nowMs - state.enteredMs < GuestWaitMs)
+        return SendRefusal::TooEarly;
+    if (state.lastSendMs > 0 && state.nowMs - state.lastSendMs < LineIntervalMs)
+        return SendRefusal::TooFast;
+    if (state.length > state.maxLength)
+        return SendRefusal::TooLong;
+    return SendRefusal::None;
+}
+
+QString SendRefusalText(SendRefusal refusal)
+{
+    switch (refusal) {
+    case SendRefusal::Banned:
+        return QStringLiteral("您在本房间被禁止发言，请联系房主或巡管申请解禁。");
+    case SendRefusal::TooEarly:
+        return QStringLiteral("游客进房间十秒后才能发言!");
+    case SendRefusal::TooFast:
+        return QStringLiteral("对不起，您说话太快了，请坐下来休息会！");
+    case SendRefusal::TooLong:
+        return QStringLiteral("您输入的字数超过最大字符限制！");
+    case SendRefusal::None:
+        break;
+    }
+    return {};
+}

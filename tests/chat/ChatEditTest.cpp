@@ -1,0 +1,132 @@
+// The chat editor: the chat text read from its document, the font style,
+// its keys, and paste as plain text.
+
+#include "ChatLines.h"
+#include "Gbk.h"
+#include "THtmlChatEdit.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChatEdit : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(TestSupport::installDist()); }
+    void SetUp() override
+    {
+        edit.show();
+        edit.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+        edit.setFocus();
+    }
+    QString emotions(bool vip) const
+    {
+        return TestSupport::appDir() + (vip ? "VIPEmotions/" : "Emotions/");
+    }
+
+    THtmlChatEdit edit;
+};
+
+TEST_F(ChatEdit, AGreetingWithTwoEmoticonsBecomesOneChatText)
+{
+    QTest::keyClicks(&edit, "hello");
+    edit.InsertImage(emotions(false), "5.gif");
+    edit.InsertImage(emotions(true), "12.gif");
+    QSignalSpy enter(&edit, &THtmlChatEdit::OnEnterChat);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    ASSERT_EQ(enter.size(), 1);
+    EXPECT_EQ(
+        edit.ReadChatInfo(),
+        QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">hello\\e105\\E112</FONT>"));
+    EXPECT_TRUE(edit.document()->isEmpty()) << "reading empties the editor";
+}
+
+TEST_F(ChatEdit, TypedTextIsReadAsOneSafeLine)
+{
+    struct Case
+    {
+        QString typed;
+        QString content;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a<b>&c"), QStringLiteral("a&lt;b&gt;&amp;c")},
+        {QStringLiteral("  spaced  "), QStringLiteral("spaced")},
+        {QStringLiteral("a\u00A0b"), QStringLiteral("a b")},
+        {QStringLiteral("中文😀"), QStringLiteral("中文?")}, // GBK cannot carry the face
+        {QStringLiteral("   "), QString()},
+    };
+    for (const Case& c : cases) {
+        edit.SetText(c.typed);
+        EXPECT_EQ(edit.ReadChatText(), c.content) << c.typed.toStdString();
+    }
+    // Ctrl+Enter between two words: one space.
+    QTest::keyClicks(&edit, "one");
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(&edit, "two");
+    EXPECT_EQ(edit.ReadChatText(), "one two");
+    // A picture that is not an emoticon is left out, the rest kept.
+    edit.SetHtml(QStringLiteral("x<img src=\"%1Dat/NoteBK.bmp\">y").arg(TestSupport::appDir()));
+    EXPECT_EQ(edit.ReadChatText(), "xy");
+}
+
+TEST_F(ChatEdit, ReadingWhatWasWrittenGivesItBack)
+{
+    const QString texts[] = {
+        QStringLiteral("你好\\e105"),
+        QStringLiteral("\\E112\\e101\\e101 两个一样的"),
+        QStringLiteral("a &amp; b &lt;i&gt;"),
+        QStringLiteral("问号?留着"),
+    };
+    for (const QString& text : texts) {
+        edit.SetHtml(ExpandEmoticons(text));
+        EXPECT_EQ(edit.ChatTextLength(), Gbk::byteLength(text)) << text.toStdString();
+        EXPECT_EQ(edit.ReadChatText(), text);
+    }
+}
+
+TEST_F(ChatEdit, TheFontStyleText)
+{
+    edit.SetFont(true, true, true, QStringLiteral("宋体"), QColor(255, 0, 0), 12);
+    EXPECT_EQ(
+        edit.FontStyle,
+        QStringLiteral("font:bold italic 12pt 宋体; color=#ff0000; text-decoration:underline"));
+    QTest::keyClicks(&edit, "x");
+    EXPECT_TRUE(edit.ReadChatInfo().startsWith(QStringLiteral("<FONT STYLE=\"font:bold italic")));
+}
+
+TEST_F(ChatEdit, EnterSendsOnlyContentWithinTheLimit)
+{
+    QSignalSpy enter(&edit, &THtmlChatEdit::OnEnterChat);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClicks(&edit, "   ");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_TRUE(enter.isEmpty());
+    edit.MaxLength = 4;
+    edit.SetText(QStringLiteral("中文")); // exactly four bytes
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(enter.size(), 1);
+}
+
+TEST_F(ChatEdit, PasteAndDropBringPlainTextOnly)
+{
+    auto* rich = new QMimeData; // the clipboard owns it
+    rich->setHtml(QStringLiteral("<b>bold</b><img src=\"http://127.0.0.1:1/x.png\">"));
+    rich->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(rich);
+    edit.PasteText();
+    EXPECT_EQ(edit.toHtml().contains("<img"), false);
+    EXPECT_EQ(edit.ReadChatText(), "bold");
+    QApplication::clipboard()->setText(QStringLiteral("\r\nstarts with a break"));
+    edit.PasteText();
+    EXPECT_TRUE(edit.document()->isEmpty());
+}
+
+} // namespace
