@@ -270,13 +270,21 @@ void ClientEngine::ExchangeScore(int32_t)
 {
     notAvailable("积分兑换");
 }
-void ClientEngine::RollDice(int32_t)
+void ClientEngine::RollDice(int32_t value)
 {
-    notAvailable("掷骰子");
+    if (m_state != State::InRoom)
+        return;
+    Envelope dice;
+    dice.mutable_dice()->set_value(value);
+    send(dice);
 }
 void ClientEngine::AddFavourite()
 {
-    notAvailable("收藏房间");
+    if (m_state != State::InRoom)
+        return;
+    Envelope favourite;
+    favourite.mutable_favourite();
+    send(favourite);
 }
 void ClientEngine::QueryUserDetail(int32_t)
 {
@@ -346,9 +354,13 @@ void ClientEngine::SetChatBan(int32_t, int32_t, int32_t, uint8_t)
 {
     notAvailable("禁言");
 }
-void ClientEngine::ShakeUser(int32_t)
+void ClientEngine::ShakeUser(int32_t uid)
 {
-    notAvailable("闪屏振动");
+    if (m_state != State::InRoom)
+        return;
+    Envelope shake;
+    shake.mutable_shake()->set_to_user(uid);
+    send(shake);
 }
 
 // ---- network events, on the engine's thread ----
@@ -445,6 +457,18 @@ void ClientEngine::received(QByteArrayView message)
         break;
     case Envelope::kRoomText:
         roomText(envelope.room_text());
+        break;
+    case Envelope::kShaken:
+        if (m_state == State::InRoom) {
+            if (IClientViewSink* s = sink())
+                s->OnShake();
+        }
+        break;
+    case Envelope::kDiceLine:
+        if (m_state == State::InRoom) {
+            const DiceLine& dice = envelope.dice_line();
+            showHtml(DiceLineHtml(PartyOf(dice.from()), dice.points()), true, 1);
+        }
         break;
     case Envelope::kDismissed:
         closeSession();

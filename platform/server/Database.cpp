@@ -180,6 +180,13 @@ const char* const Migrations[] = {
         PRIMARY KEY (room, account)
     );
     )sql",
+    R"sql(
+    CREATE TABLE favourites (
+        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
+        room       INTEGER NOT NULL REFERENCES rooms(number) ON DELETE CASCADE,
+        PRIMARY KEY (account, room)
+    );
+    )sql",
 };
 
 } // namespace
@@ -448,6 +455,25 @@ bool Database::addRoomManager(int32_t room, int32_t account)
     Statement insert(m_db, "INSERT OR IGNORE INTO room_managers (room, account) VALUES (?, ?)");
     insert.bind(1, room).bind(2, account);
     return insert.run();
+}
+
+bool Database::addFavourite(int32_t account, int32_t room)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db, "INSERT OR IGNORE INTO favourites (account, room) VALUES (?, ?)");
+    insert.bind(1, account).bind(2, room);
+    return insert.run();
+}
+
+QList<int32_t> Database::favourites(int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT room FROM favourites WHERE account = ? ORDER BY room");
+    query.bind(1, account);
+    QList<int32_t> result;
+    while (query.step() == SQLITE_ROW)
+        result.append(static_cast<int32_t>(query.integer(0)));
+    return result;
 }
 
 bool Database::createRoom(const Room& r)

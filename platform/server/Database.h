@@ -108,6 +108,9 @@ public:
     // The room managers a room keeps across sessions.
     QList<int32_t> roomManagers(int32_t room);
     bool addRoomManager(int32_t room, int32_t account);
+    // The rooms an account keeps among its favourites, in number order.
+    bool addFavourite(int32_t account, int32_t room);
+    QList<int32_t> favourites(int32_t account);
 
 private:
     bool migrate(QString* error);

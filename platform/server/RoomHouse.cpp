@@ -23,6 +23,13 @@ const QString NoPrivateChat = QStringLiteral("本房间不允许私聊！");
 const QString NoPublicChat = QStringLiteral("本房间不允许公聊！");
 const QString NoColourWords = QStringLiteral("本房间屏蔽了彩字功能。");
 const QString TargetAbsent = QStringLiteral("对方不在房间中。");
+const QString ChatBanned = QStringLiteral("您在本房间被禁止发言，请联系房主或巡管申请解禁。");
+const QString ShakeTooOften = QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。");
+const QString NoDice = QStringLiteral("本房间不允许掷骰子。");
+const QString DiceForVips = QStringLiteral("注册用户暂时无法使用此功能，请升级成VIP用户！");
+const QString FavouriteKept = QStringLiteral("已将本房间加入您的收藏。");
+constexpr auto ShakeInterval = std::chrono::seconds(10);
+constexpr int VipLevel = 1010;
 
 constexpr int MasterRank = 50;
 constexpr int ViceOwnerRank = 49;
@@ -79,6 +86,18 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
     case Envelope::kChat:
         if (const auto it = m_sessions.find(connection); it != m_sessions.end())
             chat(it->second, envelope.chat(), now);
+        break;
+    case Envelope::kShake:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            shake(it->second, envelope.shake().to_user(), now);
+        break;
+    case Envelope::kDice:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            dice(it->second, now);
+        break;
+    case Envelope::kFavourite:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            favourite(it->second);
         break;
     default:
         break; // messages of the other direction are ignored
@@ -258,6 +277,9 @@ void RoomHouse::chat(Session& sender, const ChatRequest& request, Clock::time_po
     if (form == ChatTextForm::Refused)
         return notice(sender.connection, RefusedText);
 
+    // The ban holds whatever a client does about it.
+    if (sender.state.chatBanned)
+        return notice(sender.connection, ChatBanned);
     auto& recent = sender.recentLines;
     while (!recent.empty() && now - recent.front() >= FloodWindow)
         recent.pop_front();
@@ -302,6 +324,63 @@ void RoomHouse::chat(Session& sender, const ChatRequest& request, Clock::time_po
         if (other != sender.connection)
             m_outbox.send(other, line);
     }
+}
+
+bool RoomHouse::withinFloodLimit(Session& sender, Clock::time_point now)
+{
+    auto& recent = sender.recentLines;
+    while (!recent.empty() && now - recent.front() >= FloodWindow)
+        recent.pop_front();
+    if (static_cast<int>(recent.size()) >= FloodLines) {
+        notice(sender.connection, TooFast);
+        return false;
+    }
+    recent.push_back(now);
+    return true;
+}
+
+void RoomHouse::shake(Session& sender, int32_t target, Clock::time_point now)
+{
+    if (sender.room == 0)
+        return;
+    Session* shaken = sessionOf(m_rooms.at(sender.room), target);
+    if (!shaken || shaken == &sender || !sees(sender, *shaken))
+        return notice(sender.connection, TargetAbsent);
+    if (sender.lastShake && now - *sender.lastShake < ShakeInterval)
+        return notice(sender.connection, ShakeTooOften);
+    sender.lastShake = now;
+    Envelope message;
+    *message.mutable_shaken()->mutable_from() = userOf(sender);
+    m_outbox.send(shaken->connection, message);
+}
+
+void RoomHouse::dice(Session& sender, Clock::time_point now)
+{
+    if (sender.room == 0)
+        return;
+    RoomState& state = m_rooms.at(sender.room);
+    if (!state.room.allowDice && sender.rank != 255)
+        return notice(sender.connection, NoDice);
+    if (sender.account.userLevel < VipLevel)
+        return notice(sender.connection, DiceForVips);
+    if (!withinFloodLimit(sender, now))
+        return;
+    // The points are the service's: no client decides what another sees.
+    Envelope line;
+    *line.mutable_dice_line()->mutable_from() = userOf(sender);
+    line.mutable_dice_line()->set_points(std::uniform_int_distribution<int>(1, 6)(m_dice));
+    for (const ConnectionId other : state.sessions) {
+        if (other == sender.connection || sees(m_sessions.at(other), sender))
+            m_outbox.send(other, line);
+    }
+}
+
+void RoomHouse::favourite(const Session& sender)
+{
+    if (sender.room == 0)
+        return;
+    if (m_database.addFavourite(sender.account.number, sender.room))
+        notice(sender.connection, FavouriteKept);
 }
 
 User RoomHouse::userOf(const Session& session) const

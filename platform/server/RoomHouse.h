@@ -16,6 +16,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +82,7 @@ private:
         bool hidden = false;
         UserState state;
         std::deque<Clock::time_point> recentLines;
+        std::optional<Clock::time_point> lastShake;
     };
     struct RoomState
     {
@@ -90,6 +93,11 @@ private:
 
     void enter(ConnectionId connection, const RoomProtocol::EnterRequest& request);
     void chat(Session& sender, const RoomProtocol::ChatRequest& request, Clock::time_point now);
+    void shake(Session& sender, int32_t target, Clock::time_point now);
+    void dice(Session& sender, Clock::time_point now);
+    void favourite(const Session& sender);
+    // Counts a line against the flood limit; false (and the notice) when over it.
+    bool withinFloodLimit(Session& sender, Clock::time_point now);
     void leave(ConnectionId connection);
     void refuse(ConnectionId connection, const QString& reason);
     void notice(ConnectionId connection, const QString& text);
@@ -103,6 +111,7 @@ private:
     Database& m_database;
     RoomOutbox& m_outbox;
     std::unordered_map<ConnectionId, Session> m_sessions;
+    std::mt19937 m_dice{std::random_device{}()};
     std::map<int32_t, RoomState> m_rooms;
     uint64_t m_malformed = 0;
     mutable std::mutex m_countsMutex;

@@ -175,6 +175,15 @@ QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink)
     return line;
 }
 
+QString DiceLineHtml(const ChatParty& user, int points)
+{
+    return partyHeader(user, true) +
+           QStringLiteral("<FONT class=\"nickrgb\"> 掷出了 </FONT>"
+                          "<FONT STYLE=\"FONT:bold; color: red\">%1</FONT>"
+                          "<FONT class=\"nickrgb\"> 点</FONT>")
+               .arg(points);
+}
+
 QString ColorToHtml(uint32_t colour)
 {
     const uint32_t red = colour & 0xFF;

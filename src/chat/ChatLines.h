@@ -61,6 +61,9 @@ QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver,
 // with the "zb:enterroom_<id>" link that relays it as a temporary notice.
 QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink);
 
+// "<user>(id) 掷出了 N 点", the dice line the room shows everybody.
+QString DiceLineHtml(const ChatParty& user, int points);
+
 enum class OwnLineKind
 {
     ToEverybody,

@@ -5,9 +5,13 @@
 #include "THtmlChatView.h"
 #include "TRollingTipPanel.h"
 
+#include "TMaskOffSet.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QTime>
 #include <QVBoxLayout>
@@ -33,6 +37,41 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     pnlToolbar = new QFrame(pnlInput);
     pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
     pnlToolbar->setFixedHeight(24);
+    const auto toolButton = [this](const QString& caption) {
+        auto* button = new QPushButton(caption, pnlToolbar);
+        button->setFlat(true);
+        return button;
+    };
+    btnMaskOffSet = toolButton(QStringLiteral("屏蔽设置"));
+    btnClearScreen = toolButton(QStringLiteral("清屏"));
+    btnShakeSomeBody = toolButton(QStringLiteral("抖动"));
+    btnBet = toolButton(QStringLiteral("骰子"));
+    btnFavorites = toolButton(QStringLiteral("收藏房间"));
+    auto* tools = new QHBoxLayout(pnlToolbar);
+    tools->setContentsMargins(0, 0, 0, 0);
+    tools->setSpacing(2);
+    for (QPushButton* button :
+         {btnMaskOffSet, btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
+        tools->addWidget(button);
+    tools->addStretch();
+
+    // The masks, filled afresh each time from the program's one set.
+    popMaskOffType = new QMenu(this);
+    connect(btnMaskOffSet, &QPushButton::clicked, this, [this] {
+        TMaskOffSet::instance().FillMenu(popMaskOffType);
+        popMaskOffType->popup(QCursor::pos());
+    });
+    popClear = new QMenu(this);
+    popClear->addAction(QStringLiteral("清除公聊信息"), this, [this] { hcvPublic->Clear(); });
+    popClear->addAction(QStringLiteral("清除私聊信息"), this, [this] { hcvPrivate->Clear(); });
+    m_noPublicScroll = popClear->addAction(QStringLiteral("禁止公屏滚动"));
+    m_noPrivateScroll = popClear->addAction(QStringLiteral("禁止私屏滚动"));
+    for (QAction* noScroll : {m_noPublicScroll, m_noPrivateScroll}) {
+        noScroll->setCheckable(true);
+        connect(noScroll, &QAction::toggled, this, &TframeChatView::showScrollSwitches);
+    }
+    connect(btnClearScreen, &QPushButton::clicked, this,
+            [this] { popClear->popup(QCursor::pos()); });
     hceChat = new THtmlChatEdit(pnlInput);
     hceChat->setObjectName(QStringLiteral("hceChat"));
     hceChat->MaxLength = ChatMaxLength;
@@ -70,10 +109,17 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     connect(hceChat, &THtmlChatEdit::OnEnterChat, this, &TframeChatView::OnWantToSend);
     connect(btnSendMsg, &QPushButton::clicked, this, &TframeChatView::OnWantToSend);
     connect(cbbNickNameTo, &QComboBox::activated, this, &TframeChatView::targetChosen);
+    // The switch sets both views without touching the menu's checks.
     connect(ckScroll, &QCheckBox::toggled, this, [this](bool on) {
         hcvPublic->EnableScroll = on;
         hcvPrivate->EnableScroll = on;
     });
+}
+
+void TframeChatView::showScrollSwitches()
+{
+    hcvPublic->EnableScroll = !m_noPublicScroll->isChecked();
+    hcvPrivate->EnableScroll = !m_noPrivateScroll->isChecked();
 }
 
 void TframeChatView::targetChosen(int index)

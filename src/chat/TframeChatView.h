@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QPushButton;
 class TResDLL;
@@ -57,6 +58,13 @@ public:
     QCheckBox* ckStealthily;
     QCheckBox* ckScroll;
     QPushButton* btnSendMsg;
+    QPushButton* btnMaskOffSet;    // "屏蔽设置"
+    QPushButton* btnClearScreen;   // "清屏"
+    QPushButton* btnShakeSomeBody; // "抖动"
+    QPushButton* btnBet;           // "骰子"
+    QPushButton* btnFavorites;     // "收藏房间"
+    QMenu* popMaskOffType;
+    QMenu* popClear;
 
 signals:
     // The user wants to send what is typed (Enter or the send button); the
@@ -68,7 +76,11 @@ signals:
 private:
     void targetChosen(int index);
 
+    void showScrollSwitches();
+
     const QStringList& m_filterWords;
+    QAction* m_noPublicScroll;
+    QAction* m_noPrivateScroll;
     QStringList m_targets{QStringLiteral("0")}; // user IDs beside the combo's items
     int32_t m_targetId = 0;
     QString m_targetNick = QStringLiteral("大家");

@@ -30,6 +30,24 @@ void RoomActions::SendChat(int32_t toUid, const QString& toNick, bool whisper, b
     }
 }
 
+void RoomActions::ShakeUser(int32_t uid)
+{
+    if (m_engine)
+        m_engine->ShakeUser(uid);
+}
+
+void RoomActions::RollDice(int32_t value)
+{
+    if (m_engine)
+        m_engine->RollDice(value);
+}
+
+void RoomActions::AddFavourite()
+{
+    if (m_engine)
+        m_engine->AddFavourite();
+}
+
 RoomMyInfo RoomActions::MyInfo() const
 {
     RoomMyInfo info;

@@ -41,6 +41,10 @@ public:
     void SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);
 
+    void ShakeUser(int32_t uid);
+    void RollDice(int32_t value);
+    void AddFavourite();
+
     RoomMyInfo MyInfo() const;
     // MasterID of the room settings; 0 without an engine.
     int32_t RoomOwner() const;

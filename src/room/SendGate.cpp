@@ -13,6 +13,17 @@ SendRefusal CheckSendGate(const SendGateState& state)
     return SendRefusal::None;
 }
 
+ShakeRefusal CheckShake(int ownType, int32_t targetId, qint64 nowMs, qint64 lastShakeMs)
+{
+    if (ownType <= 9)
+        return ShakeRefusal::NoRight;
+    if (targetId <= 0)
+        return ShakeRefusal::NoTarget;
+    if (lastShakeMs > 0 && nowMs - lastShakeMs < ShakeIntervalMs)
+        return ShakeRefusal::TooOften;
+    return ShakeRefusal::None;
+}
+
 QString SendRefusalText(SendRefusal refusal)
 {
     switch (refusal) {

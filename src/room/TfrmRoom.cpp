@@ -31,6 +31,9 @@
 
 namespace {
 
+const QString VipNotice = QStringLiteral(
+    "<a href=\"\" target=\"_blank\">注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
+
 QFrame* panel(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
@@ -252,6 +255,11 @@ void TfrmRoom::wireConcerns()
 
     connect(frameChatView, &TframeChatView::OnWantToSend, this, &TfrmRoom::sendTyped);
     connect(frameChatView, &TframeChatView::OnSendChat, this, &TfrmRoom::sendChat);
+    connect(frameChatView->btnShakeSomeBody, &QPushButton::clicked, this,
+            &TfrmRoom::btnShakeSomeBodyClick);
+    connect(frameChatView->btnBet, &QPushButton::clicked, this, &TfrmRoom::btnBetClick);
+    connect(frameChatView->btnFavorites, &QPushButton::clicked, this,
+            [this] { m_connection.actions().AddFavourite(); });
     const auto chooseTarget = [this](int32_t uid, const QString& nickName) {
         if (uid != m_users.ownId())
             frameChatView->SetChatTarget(uid, nickName);
@@ -392,6 +400,38 @@ void TfrmRoom::sendTyped()
     }
     m_lastSendTime = gate.nowMs;
     frameChatView->SendTyped();
+}
+
+void TfrmRoom::btnShakeSomeBodyClick()
+{
+    const int32_t target = frameChatView->targetId();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    switch (CheckShake(m_connection.actions().MyInfo().userType, target, now, m_lastShakeTime)) {
+    case ShakeRefusal::NoRight:
+        m_chat.SystemMessage(QStringLiteral("您没有发送窗口抖动的权限。"));
+        return;
+    case ShakeRefusal::NoTarget:
+        m_chat.SystemMessage(QStringLiteral("请选择一个有效用户。"));
+        return;
+    case ShakeRefusal::TooOften:
+        m_chat.SystemMessage(QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。"));
+        return;
+    case ShakeRefusal::None:
+        break;
+    }
+    m_lastShakeTime = now;
+    m_chat.SystemMessage(QStringLiteral("您向%1(%2)发送了一个窗口抖动。")
+                             .arg(frameChatView->targetNick(), QString::number(target)));
+    m_connection.actions().ShakeUser(target);
+    StartShake();
+}
+
+void TfrmRoom::btnBetClick()
+{
+    if (m_connection.actions().MyInfo().userLevel >= 1010)
+        m_connection.actions().RollDice(1);
+    else
+        m_chat.SystemMessage(VipNotice);
 }
 
 void TfrmRoom::sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,

@@ -109,6 +109,8 @@ private:
     void chatLink(const QString& address);
     // The room's rule before the typed line goes, then the frame sends it.
     void sendTyped();
+    void btnShakeSomeBodyClick();
+    void btnBetClick();
     // A chat text from the chat area, sent when the room allows it.
     void sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);
@@ -128,5 +130,6 @@ private:
     QElapsedTimer m_clock;
     qint64 m_enteredTime = 0;
     qint64 m_lastSendTime = 0;
+    qint64 m_lastShakeTime = 0;
     bool m_shown = false;
 };

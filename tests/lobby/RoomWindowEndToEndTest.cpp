@@ -348,6 +348,39 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("悄悄说")));
 }
 
+TEST_F(RoomWindow, ShakeDiceAndFavouritesGoThroughTheService)
+{
+    logIn("owner"); // 10003: a yellow VIP and the room's owner
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EngineClient peer;
+    enterPeer(peer, 10002);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000));
+    TframeChatView* chat = room->frameChatView;
+
+    QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("请选择一个有效用户。")));
+    chat->SetChatTarget(10002, QStringLiteral("演示用户二"));
+    QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
+    EXPECT_TRUE(room->TimerShake.isActive()) << "the own window shakes too";
+    EXPECT_TRUE(peer.waitFor("OnShake"));
+    QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
+    EXPECT_TRUE(
+        viewHolds(chat->hcvPrivate, QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。")));
+
+    QTest::mouseClick(chat->btnBet, Qt::LeftButton);
+    ASSERT_TRUE(lineHolding(peer, QStringLiteral("掷出了")));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return viewHolds(chat->hcvPublic, QStringLiteral("演示室主(10003) 掷出了")); },
+        10000));
+
+    QTest::mouseClick(chat->btnFavorites, Qt::LeftButton);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return viewHolds(chat->hcvPrivate, QStringLiteral("已将本房间加入您的收藏。")); },
+        10000));
+}
+
 TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)
 {
     logIn("demo"); // a registered user of rank 1
@@ -359,6 +392,9 @@ TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)
     QTest::mouseClick(chat->btnSendMsg, Qt::LeftButton);
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("游客进房间十秒后才能发言!")));
     EXPECT_FALSE(chat->hceChat->document()->isEmpty()) << "what was typed stays";
+    // Nor may a registered user throw the dice.
+    QTest::mouseClick(chat->btnBet, Qt::LeftButton);
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("请升级成VIP用户")));
 }
 
 } // namespace

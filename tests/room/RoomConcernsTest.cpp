@@ -534,3 +534,16 @@ TEST(Gate, TextsOfTheRefusals)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Gate, ShakesNeedARankATargetAndTenSeconds)
+{
+    EXPECT_EQ(CheckShake(9, 10002, 50000, 0), ShakeRefusal::NoRight);
+    EXPECT_EQ(CheckShake(10, 0, 50000, 0), ShakeRefusal::NoTarget);
+    EXPECT_EQ(CheckShake(10, 10002, 50000, 0), ShakeRefusal::None);
+    EXPECT_EQ(CheckShake(10, 10002, 59999, 50000), ShakeRefusal::TooOften);
+    EXPECT_EQ(CheckShake(10, 10002, 60000, 50000), ShakeRefusal::None);
+}
+
+} // namespace

@@ -309,7 +309,7 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
     client.clearEvents();
-    client.engine()->RollDice(1);
+    client.engine()->ExchangeScore(100);
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
     EXPECT_TRUE(
@@ -318,11 +318,11 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     // The engine reads the client's sink variable at every call.
     client.clearEvents();
     client.setSinkVariable(false);
-    client.engine()->ShakeUser(10001);
+    client.engine()->QueryUserDetail(10001);
     QCoreApplication::sendPostedEvents(); // the engine's answer is a posted event
     client.setSinkVariable(true);
     EXPECT_TRUE(client.events().empty());
-    client.engine()->ShakeUser(10001);
+    client.engine()->QueryUserDetail(10001);
     EXPECT_TRUE(client.waitFor("OnShowMessage"));
 }
 

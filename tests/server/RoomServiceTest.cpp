@@ -205,6 +205,63 @@ TEST_F(House, UserRecordsCarryMicrophoneCameraChatBanAndSeal)
     EXPECT_EQ(outbox.to(3, Envelope::kEntered).front().entered().me().seal_key(), 1005);
 }
 
+TEST_F(House, ABannedUserIsRefusedWhateverTheClientDoes)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    house.userState(10001)->chatBanned = true;
+    say(1, QStringLiteral("还想说"), RoomHouse::Clock::now());
+    EXPECT_TRUE(outbox.to(2, Envelope::kLine).empty());
+    ASSERT_FALSE(outbox.to(1, Envelope::kNotice).empty());
+    EXPECT_EQ(Gbk::decode(bytesOf(outbox.to(1, Envelope::kNotice).back().notice().text())),
+              QStringLiteral("您在本房间被禁止发言，请联系房主或巡管申请解禁。"));
+}
+
+TEST_F(House, ShakesReachTheirTargetAtMostOnceInTenSeconds)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    const auto shake = [this](ConnectionId from, int32_t to, RoomHouse::Clock::time_point now) {
+        Envelope message;
+        message.mutable_shake()->set_to_user(to);
+        house.receive(from, encodeMessage(message), now);
+    };
+    const auto start = RoomHouse::Clock::now();
+    shake(1, 10002, start);
+    ASSERT_EQ(outbox.to(2, Envelope::kShaken).size(), 1u);
+    EXPECT_EQ(outbox.to(2, Envelope::kShaken).front().shaken().from().id(), 10001);
+    shake(1, 10002, start + std::chrono::milliseconds(9999));
+    EXPECT_EQ(outbox.to(2, Envelope::kShaken).size(), 1u) << "too soon";
+    shake(1, 10002, start + std::chrono::seconds(10));
+    EXPECT_EQ(outbox.to(2, Envelope::kShaken).size(), 2u);
+    shake(1, 10099, start + std::chrono::seconds(30));
+    EXPECT_EQ(Gbk::decode(bytesOf(outbox.to(1, Envelope::kNotice).back().notice().text())),
+              QStringLiteral("对方不在房间中。"));
+}
+
+TEST_F(House, TheServiceThrowsTheDiceForVipsAndKeepsFavourites)
+{
+    enter(1, 10001); // a registered user
+    enter(2, 10005); // a blue VIP
+    Envelope dice;
+    dice.mutable_dice()->set_value(1);
+    house.receive(1, encodeMessage(dice));
+    EXPECT_TRUE(outbox.to(2, Envelope::kDiceLine).empty());
+    house.receive(2, encodeMessage(dice));
+    ASSERT_EQ(outbox.to(1, Envelope::kDiceLine).size(), 1u);
+    ASSERT_EQ(outbox.to(2, Envelope::kDiceLine).size(), 1u) << "the thrower sees it too";
+    const DiceLine& line = outbox.to(1, Envelope::kDiceLine).front().dice_line();
+    EXPECT_EQ(line.from().id(), 10005);
+    EXPECT_GE(line.points(), 1);
+    EXPECT_LE(line.points(), 6);
+
+    Envelope favourite;
+    favourite.mutable_favourite();
+    house.receive(1, encodeMessage(favourite));
+    house.receive(1, encodeMessage(favourite));
+    EXPECT_EQ(db.favourites(10001), QList<int32_t>{1001});
+}
+
 TEST_F(House, ManagersAndHiddenEntries)
 {
     enter(1, 10004); // room manager of 1001
