@@ -4,6 +4,7 @@
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TRollingTipPanel.h"
+#include "TframeFont.h"
 
 #include "TMaskOffSet.h"
 
@@ -42,6 +43,7 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
         button->setFlat(true);
         return button;
     };
+    btnSelectFont = toolButton(QStringLiteral("字体"));
     btnMaskOffSet = toolButton(QStringLiteral("屏蔽设置"));
     btnClearScreen = toolButton(QStringLiteral("清屏"));
     btnShakeSomeBody = toolButton(QStringLiteral("抖动"));
@@ -51,7 +53,7 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(2);
     for (QPushButton* button :
-         {btnMaskOffSet, btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
+         {btnSelectFont, btnMaskOffSet, btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
         tools->addWidget(button);
     tools->addStretch();
 
@@ -92,10 +94,24 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     auto* input = new QVBoxLayout(pnlInput);
     input->setContentsMargins(0, 0, 0, 0);
     input->setSpacing(2);
+    pnlFont = new QFrame(pnlInput);
+    frmFont = new TframeFont(pnlFont);
+    auto* fontRow = new QHBoxLayout(pnlFont);
+    fontRow->setContentsMargins(0, 0, 0, 0);
+    fontRow->addWidget(frmFont);
+    pnlFont->hide();
+    connect(btnSelectFont, &QPushButton::clicked, this,
+            [this] { pnlFont->setVisible(!pnlFont->isVisible()); });
+    connect(frmFont, &TframeFont::fontChanged, this,
+            [this](const ChatFont& font, const QString& text) {
+                applyFont(font);
+                emit OnChangeFont(text);
+            });
+    input->addWidget(pnlFont);
     input->addWidget(pnlToolbar);
     input->addWidget(hceChat, 1);
     input->addLayout(options);
-    pnlInput->setFixedHeight(130);
+    pnlInput->setMinimumHeight(130);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +130,18 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
         hcvPublic->EnableScroll = on;
         hcvPrivate->EnableScroll = on;
     });
+}
+
+void TframeChatView::ApplyChatFont(const QString& fontText)
+{
+    frmFont->SetFontText(fontText);
+    applyFont(frmFont->GetFont());
+    pnlFont->hide();
+}
+
+void TframeChatView::applyFont(const ChatFont& font)
+{
+    hceChat->SetFont(font.bold, font.italic, font.underline, font.name, font.qcolor(), font.size);
 }
 
 void TframeChatView::showScrollSwitches()

@@ -20,6 +20,8 @@ class TResDLL;
 class THtmlChatEdit;
 class THtmlChatView;
 class TRollingTipPanel;
+class TframeFont;
+struct ChatFont;
 
 class TframeChatView : public QFrame
 {
@@ -46,6 +48,8 @@ public:
     void SubmitChat(const QString& chatText);
     // Raises OnSendChat without an echo.
     void SendChatSilently(const QString& chatText);
+    // Shows the font text's font, applies it to the editor, hides the font row.
+    void ApplyChatFont(const QString& fontText);
 
     TRollingTipPanel* pnlTop;
     THtmlChatView* hcvPublic;
@@ -58,11 +62,14 @@ public:
     QCheckBox* ckStealthily;
     QCheckBox* ckScroll;
     QPushButton* btnSendMsg;
+    QPushButton* btnSelectFont;    // "字体"
     QPushButton* btnMaskOffSet;    // "屏蔽设置"
     QPushButton* btnClearScreen;   // "清屏"
     QPushButton* btnShakeSomeBody; // "抖动"
     QPushButton* btnBet;           // "骰子"
     QPushButton* btnFavorites;     // "收藏房间"
+    QFrame* pnlFont;
+    TframeFont* frmFont;
     QMenu* popMaskOffType;
     QMenu* popClear;
 
@@ -72,11 +79,14 @@ signals:
     void OnWantToSend();
     void OnSendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                     const QString& chatText);
+    // The user chose another font: its description text.
+    void OnChangeFont(const QString& fontText);
 
 private:
     void targetChosen(int index);
 
     void showScrollSwitches();
+    void applyFont(const ChatFont& font);
 
     const QStringList& m_filterWords;
     QAction* m_noPublicScroll;

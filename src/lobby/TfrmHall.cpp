@@ -1,5 +1,6 @@
 #include "TfrmHall.h"
 
+#include "AccountFiles.h"
 #include "AppPaths.h"
 #include "ConstUtils.h"
 #include "HallRules.h"
@@ -480,6 +481,10 @@ TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
         return nullptr;
     }
     room->SetCloseCallback([this](const TGiftStatistic& statistic) { ShowMyGift(statistic); });
+    // The chat font read at login; a room's change holds for the next rooms too.
+    room->SetChatFontText(AccountFiles::currentFonts()[0]);
+    connect(room, &TfrmRoom::chatFontChanged, this,
+            [](const QString& text) { AccountFiles::currentFonts()[0] = text; });
     return room;
 }
 

@@ -1,6 +1,7 @@
 #include "TfrmRoom.h"
 
 #include "AppPaths.h"
+#include "IniFile.h"
 #include "MessageBoxes.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
@@ -258,6 +259,17 @@ void TfrmRoom::wireConcerns()
     connect(frameChatView->btnShakeSomeBody, &QPushButton::clicked, this,
             &TfrmRoom::btnShakeSomeBodyClick);
     connect(frameChatView->btnBet, &QPushButton::clicked, this, &TfrmRoom::btnBetClick);
+    connect(frameChatView, &TframeChatView::OnChangeFont, this, [this](const QString& text) {
+        if (text == m_chatFont)
+            return;
+        m_chatFont = text;
+        // The account's settings file, when it has one.
+        const QString settings = TMaskOffSet::instance().path();
+        if (!settings.isEmpty() && QFileInfo::exists(settings)) {
+            IniFile(settings).writeString(QStringLiteral("Font"), QStringLiteral("Chat"), text);
+        }
+        emit chatFontChanged(text);
+    });
     connect(frameChatView->btnFavorites, &QPushButton::clicked, this,
             [this] { m_connection.actions().AddFavourite(); });
     const auto chooseTarget = [this](int32_t uid, const QString& nickName) {
@@ -320,6 +332,7 @@ void TfrmRoom::showEvent(QShowEvent* event)
     imgHead->setPixmap(m_data.FaceList.pixmap(me.faceIndex));
     lblName->setText(me.nickName);
     frameChatView->hcvPublic->Reset(m_data.resources());
+    frameChatView->ApplyChatFont(m_chatFont);
     hideHint();
     // The hint served the first entry only; reconnections go without it.
     m_hint = nullptr;

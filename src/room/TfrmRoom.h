@@ -51,6 +51,10 @@ public:
     void AddRoomServer(uint32_t address) { m_connection.AddRoomServer(address); }
     void SetReconnectInterval(int ms) { m_connection.setReconnectInterval(ms); }
     void SetLoginAndEnter(const TRoomLoginInfo& login) { m_connection.SetLoginAndEnter(login); }
+    // The chat font saved for the account ("宋体,9,0,0,0,0" form), applied on
+    // first show; a change is kept and written to the account's settings file.
+    void SetChatFontText(const QString& text) { m_chatFont = text; }
+    const QString& chatFontText() const { return m_chatFont; }
     int32_t roomNumber() const { return m_connection.login().RoomID; }
 
     RoomConnection& connection() { return m_connection; }
@@ -91,6 +95,7 @@ public:
 signals:
     // The room is entered (again): the hall's hint may go.
     void roomEntered();
+    void chatFontChanged(const QString& fontText);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -131,5 +136,6 @@ private:
     qint64 m_enteredTime = 0;
     qint64 m_lastSendTime = 0;
     qint64 m_lastShakeTime = 0;
+    QString m_chatFont;
     bool m_shown = false;
 };

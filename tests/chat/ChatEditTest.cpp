@@ -1,6 +1,7 @@
 // The chat editor: the chat text read from its document, the font style,
 // its keys, and paste as plain text.
 
+#include "ChatFont.h"
 #include "ChatLines.h"
 #include "Gbk.h"
 #include "THtmlChatEdit.h"
@@ -127,6 +128,29 @@ TEST_F(ChatEdit, PasteAndDropBringPlainTextOnly)
     QApplication::clipboard()->setText(QStringLiteral("\r\nstarts with a break"));
     edit.PasteText();
     EXPECT_TRUE(edit.document()->isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChatFontText, ParsesAndWritesTheSixFields)
+{
+    const std::optional<ChatFont> font = ParseFontText(QStringLiteral("黑体,12,255,1,0,1"));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->name, QStringLiteral("黑体"));
+    EXPECT_EQ(font->size, 12);
+    EXPECT_EQ(font->qcolor(), QColor(255, 0, 0)); // 255 is red in the Windows layout
+    EXPECT_TRUE(font->bold);
+    EXPECT_FALSE(font->italic);
+    EXPECT_TRUE(font->underline);
+    EXPECT_EQ(FontTextOf(*font), QStringLiteral("黑体,12,255,1,0,1"));
+
+    EXPECT_FALSE(ParseFontText(QString()));
+    const std::optional<ChatFont> odd = ParseFontText(QStringLiteral(",0,x,2,yes,1"));
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(FontTextOf(*odd), QStringLiteral("宋体,9,0,0,0,1")) << "a style counts only as 1";
+    EXPECT_EQ(ChatFont::windowsColour(QColor(0x12, 0x34, 0x56)), 0x563412u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "EngineClient.h"
 #include "Gbk.h"
+#include "IniFile.h"
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
 #include "ProgramWindows.h"
@@ -11,6 +12,7 @@
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
 #include "TframeChatView.h"
+#include "TframeFont.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
 
@@ -23,6 +25,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <optional>
@@ -324,12 +327,22 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
     TframeChatView* chat = room->frameChatView;
     room->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    // Bold red, chosen in the font row: kept in the account's settings.
+    chat->ApplyChatFont(QStringLiteral("宋体,12,255,0,0,0"));
+    QTest::mouseClick(chat->btnSelectFont, Qt::LeftButton);
+    chat->frmFont->btnBold->click();
+    EXPECT_EQ(room->chatFontText(), QStringLiteral("宋体,12,255,1,0,0"));
+    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/owner/Config.dat")
+                  .readString(QStringLiteral("Font"), QStringLiteral("Chat")),
+              QStringLiteral("宋体,12,255,1,0,0"));
     chat->hceChat->setFocus();
     chat->hceChat->insertPlainText(QStringLiteral("大家好 <3")); // typed
     QTest::keyClick(chat->hceChat, Qt::Key_Return);
     const std::optional<EngineEvent> line = lineHolding(peer, QStringLiteral("大家好 &lt;3"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->numbers[0], 1) << "public";
+    EXPECT_TRUE(line->texts[0].contains(QStringLiteral("font:bold 12pt 宋体; color=#ff0000")))
+        << line->texts[0].toStdString();
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("您 对 大家 说: 大家好 <3")));
     EXPECT_TRUE(chat->hceChat->document()->isEmpty());
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// The font row of the chat: bold, italic and underline switches, a colour
+// button, the font name and the size (8 to 18). Every change rebuilds the
+// font description text and tells the owner.
+
+#include "ChatFont.h"
+
+#include <QFrame>
+
+class QComboBox;
+class QFontComboBox;
+class QToolButton;
+
+class TframeFont : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit TframeFont(QWidget* parent = nullptr);
+
+    // Shows the font of the text; an empty text changes nothing.
+    void SetFontText(const QString& text);
+    const ChatFont& GetFont() const { return m_font; }
+    QString fontText() const { return FontTextOf(m_font); }
+
+    QToolButton* btnBold;
+    QToolButton* btnItalic;
+    QToolButton* btnUnderline;
+    QToolButton* btnColor;
+    QFontComboBox* cmbFontName;
+    QComboBox* cmbFontSize;
+
+signals:
+    void fontChanged(const ChatFont& font, const QString& text);
+
+private:
+    void changed();
+    void showFont();
+
+    ChatFont m_font;
+    bool m_showing = false;
+};
