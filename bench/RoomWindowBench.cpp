@@ -8,9 +8,18 @@
 
 #include "BenchRun.h"
 #include "ChatLines.h"
+#include "Digest.h"
 #include "Gbk.h"
+#include "RoomChat.h"
+#include "RoomConnection.h"
+#include "RoomGifts.h"
+#include "RoomMics.h"
+#include "RoomNotices.h"
 #include "RoomScheme.h"
+#include "RoomSink.h"
+#include "RoomUsers.h"
 #include "ServerProcess.h"
+#include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TResDLL.h"
 #include "TestSupport.h"
@@ -22,6 +31,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -155,6 +165,138 @@ TreeMemory settledTreeMemory()
     });
     return readings[readings.size() / 2];
 }
+
+// The client's windows of one login: the data module, the hall, the login dialog.
+struct Program
+{
+    std::unique_ptr<TgSkarn> data = std::make_unique<TgSkarn>();
+    std::unique_ptr<TfrmHall> hall =
+        std::make_unique<TfrmHall>(data->FaceList, data->imgLstNavigation, QPixmap());
+    std::unique_ptr<TfrmLogin> login = std::make_unique<TfrmLogin>(*hall, data->resources());
+
+    Program() { hall->attach(*login); }
+    ~Program()
+    {
+        login.reset();
+        hall.reset();
+    }
+    bool logIn(const QString& account)
+    {
+        login->show();
+        login->cbbUserID->setEditText(account);
+        login->edtPassword->setText(QStringLiteral("demo123"));
+        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
+        if (!TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000))
+            return false;
+        hall->show();
+        return true;
+    }
+    TfrmRoom* enter(int32_t number, uint16_t port)
+    {
+        hall->wbHallBeforeNavigate2(QStringLiteral("room:%1,x,%2,0").arg(number).arg(port));
+        TfrmRoom* room = nullptr;
+        TestSupport::waitUntil(
+            [&] {
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    auto* found = qobject_cast<TfrmRoom*>(window);
+                    if (found && found->isVisible() && found->roomNumber() == number)
+                        room = found;
+                }
+                return room != nullptr;
+            },
+            15000);
+        return room;
+    }
+};
+
+bool startServer(ServerProcess& server)
+{
+    if (!server.start())
+        return false;
+    TestSupport::listLobbyServers(server, {"127.0.0.1"});
+    TestSupport::pointPagesAt(server);
+    return true;
+}
+
+void BM_ReadEditorWithEmoticons(benchmark::State& state)
+{
+    THtmlChatEdit edit;
+    QString html;
+    for (int i = 0; i < 100; ++i)
+        html += QStringLiteral("话%1\\e1%2").arg(i).arg(i % 40 + 1, 2, 10, QLatin1Char('0'));
+    const QString expanded = ExpandEmoticons(html);
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit.SetHtml(expanded);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(edit.ReadChatInfo());
+    }
+}
+BENCHMARK(BM_ReadEditorWithEmoticons)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5));
+
+void BM_LineFromEnterToAnotherUser(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Program program;
+    TfrmRoom* room =
+        program.logIn(QStringLiteral("owner")) ? program.enter(1001, server.roomPort()) : nullptr;
+    if (!room) {
+        state.SkipWithError("the room was not entered");
+        return;
+    }
+    // The other user: the room's own concerns over the engine library.
+    QStringList filterWords;
+    SealCatalogue seals;
+    ImageList sealPictures{45, 22};
+    RoomConnection connection;
+    RoomUsers users(seals, sealPictures);
+    RoomChat chat(filterWords, {});
+    RoomMics mics;
+    RoomGifts gifts;
+    RoomNotices notices;
+    RoomSink sink({connection, users, chat, mics, gifts, notices});
+    int lines = 0;
+    QObject::connect(&chat, &RoomChat::publicHtml, [&lines] { ++lines; });
+    bool entered = false;
+    QObject::connect(&connection, &RoomConnection::entered, [&entered] { entered = true; });
+    connection.Create(&sink);
+    connection.AddRoomServer(0x0100007F);
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = 10002;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = server.roomPort();
+    connection.SetLoginAndEnter(login);
+    if (!TestSupport::waitUntil([&] { return entered; }, 10000)) {
+        state.SkipWithError("the other user did not enter");
+        return;
+    }
+    THtmlChatEdit* editor = room->frameChatView->hceChat;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::qWait(1000); // the service's limit: six lines in five seconds
+        editor->SetText(QStringLiteral("测试一句话"));
+        const int before = lines;
+        state.ResumeTiming();
+        QTest::keyClick(editor, Qt::Key_Return);
+        const QDeadlineTimer deadline(10000);
+        while (lines == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (lines == before) {
+            state.SkipWithError("the line never arrived");
+            break;
+        }
+    }
+    connection.BeginClose();
+}
+BENCHMARK(BM_LineFromEnterToAnotherUser)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(5));
 
 void BM_ProcessTreeMemory(benchmark::State& state)
 {

@@ -31,6 +31,8 @@ QString emoticonCode(const QString& source)
 // hard spaces and line breaks; "?" for what GBK cannot carry.
 QString textContent(const QString& text)
 {
+    // One round trip through the codec tells whether every character fits.
+    const bool allGbk = Gbk::decode(Gbk::encode(text)) == text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -56,7 +58,7 @@ QString textContent(const QString& text)
             if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
                 out += u'?';
                 ++i;
-            } else if (Gbk::decode(Gbk::encode(QString(c))) != QString(c)) {
+            } else if (!allGbk && Gbk::decode(Gbk::encode(QString(c))) != QString(c)) {
                 out += u'?';
             } else {
                 out += c;
