@@ -346,6 +346,26 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("您 对 大家 说: 大家好 <3")));
     EXPECT_TRUE(chat->hceChat->document()->isEmpty());
 
+    // Too soon after the last line: refused, and what was typed stays.
+    chat->hceChat->insertPlainText(QStringLiteral("再来"));
+    QTest::keyClick(chat->hceChat, Qt::Key_Return);
+    EXPECT_TRUE(
+        viewHolds(chat->hcvPrivate, QStringLiteral("对不起，您说话太快了，请坐下来休息会！")));
+    EXPECT_EQ(chat->hceChat->toPlainText(), QStringLiteral("再来"));
+    chat->hceChat->Clear();
+
+    // To one user, aloud, after the 300 ms pause.
+    peer.clearEvents();
+    chat->SetChatTarget(10002, QStringLiteral("演示用户二"));
+    QTest::qWait(350);
+    chat->hceChat->insertPlainText(QStringLiteral("你好"));
+    QTest::keyClick(chat->hceChat, Qt::Key_Return);
+    const std::optional<EngineEvent> toOne = lineHolding(peer, QStringLiteral("你好"));
+    ASSERT_TRUE(toOne);
+    EXPECT_EQ(toOne->numbers[0], 1) << "public";
+    EXPECT_TRUE(toOne->texts[0].contains(QStringLiteral("演示用户二"))) << "names the target";
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("您 对 演示用户二(10002) 说:")));
+
     // A whisper to the peer picked in the user list, after the 300 ms pause.
     peer.clearEvents();
     room->pnlUserList->SelectUser(10002);
