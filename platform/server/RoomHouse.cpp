@@ -24,6 +24,7 @@ const QString NoPublicChat = QStringLiteral("本房间不允许公聊！");
 const QString NoColourWords = QStringLiteral("本房间屏蔽了彩字功能。");
 const QString TargetAbsent = QStringLiteral("对方不在房间中。");
 const QString ChatBanned = QStringLiteral("您在本房间被禁止发言，请联系房主或巡管申请解禁。");
+const QString NoShakeRight = QStringLiteral("您没有发送窗口抖动的权限。");
 const QString ShakeTooOften = QStringLiteral("您发送窗口抖动过于频繁，请稍候再发。");
 const QString NoDice = QStringLiteral("本房间不允许掷骰子。");
 const QString DiceForVips = QStringLiteral("注册用户暂时无法使用此功能，请升级成VIP用户！");
@@ -343,6 +344,8 @@ void RoomHouse::shake(Session& sender, int32_t target, Clock::time_point now)
 {
     if (sender.room == 0)
         return;
+    if (sender.rank <= 9)
+        return notice(sender.connection, NoShakeRight);
     Session* shaken = sessionOf(m_rooms.at(sender.room), target);
     if (!shaken || shaken == &sender || !sees(sender, *shaken))
         return notice(sender.connection, TargetAbsent);

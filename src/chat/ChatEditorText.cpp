@@ -19,7 +19,7 @@ QString emoticonCode(const QString& source)
     const QRegularExpressionMatch match = number.match(name);
     if (!match.hasMatch())
         return {};
-    const bool vip = source.contains(QLatin1String("VIPEmotions"), Qt::CaseInsensitive);
+    const bool vip = source.contains(QLatin1String("VIPEmotions"));
     const bool standard = source.contains(QLatin1String("Emotions"), Qt::CaseInsensitive);
     if (!standard)
         return {};

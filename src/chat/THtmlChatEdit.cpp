@@ -157,7 +157,9 @@ QVariant THtmlChatEdit::loadResource(int type, const QUrl& name)
 
 QMenu* THtmlChatEdit::contextMenu()
 {
-    const bool hasText = !document()->isEmpty();
+    // Text, not pictures alone.
+    const bool hasText =
+        !toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty();
     const bool hasSelection = textCursor().hasSelection();
     m_selectAll->setEnabled(hasText);
     m_copy->setEnabled(hasSelection);

@@ -125,6 +125,7 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     connect(hceChat, &THtmlChatEdit::OnEnterChat, this, &TframeChatView::OnWantToSend);
     connect(btnSendMsg, &QPushButton::clicked, this, &TframeChatView::OnWantToSend);
     connect(cbbNickNameTo, &QComboBox::activated, this, &TframeChatView::targetChosen);
+    showWhisperSwitch();
     // The switch sets both views without touching the menu's checks.
     connect(ckScroll, &QCheckBox::toggled, this, [this](bool on) {
         hcvPublic->EnableScroll = on;
@@ -154,6 +155,15 @@ void TframeChatView::targetChosen(int index)
 {
     m_targetId = index >= 0 && index < m_targets.size() ? m_targets[index].toInt() : -1;
     m_targetNick = index >= 0 ? cbbNickNameTo->itemText(index) : QString();
+    showWhisperSwitch();
+}
+
+void TframeChatView::showWhisperSwitch()
+{
+    // Nobody whispers to everybody.
+    if (m_targetId == 0)
+        ckStealthily->setChecked(false);
+    ckStealthily->setEnabled(m_targetId != 0);
 }
 
 void TframeChatView::SetChatTarget(int32_t uid, const QString& nickName)
@@ -169,6 +179,7 @@ void TframeChatView::SetChatTarget(int32_t uid, const QString& nickName)
     cbbNickNameTo->setCurrentIndex(index);
     m_targetId = uid;
     m_targetNick = nickName;
+    showWhisperSwitch();
 }
 
 void TframeChatView::RenameChatTarget(int32_t uid, const QString& nickName)
@@ -188,6 +199,7 @@ void TframeChatView::RemoveChatTarget(int32_t uid)
         cbbNickNameTo->setCurrentIndex(0);
         m_targetId = 0;
         m_targetNick = QStringLiteral("大家");
+        showWhisperSwitch();
     }
     if (index > 0) {
         m_targets.removeAt(index);

@@ -86,6 +86,7 @@ private:
     void targetChosen(int index);
 
     void showScrollSwitches();
+    void showWhisperSwitch();
     void applyFont(const ChatFont& font);
 
     const QStringList& m_filterWords;

@@ -12,7 +12,7 @@ TframeFont::TframeFont(QWidget* parent) : QFrame(parent)
         auto* button = new QToolButton(this);
         button->setText(caption);
         button->setCheckable(true);
-        connect(button, &QToolButton::toggled, this, &TframeFont::changed);
+        connect(button, &QToolButton::toggled, this, &TframeFont::styleChanged);
         return button;
     };
     btnBold = styleButton(QStringLiteral("B"));
@@ -29,11 +29,11 @@ TframeFont::TframeFont(QWidget* parent) : QFrame(parent)
     });
     cmbFontName = new QFontComboBox(this);
     cmbFontName->setMaximumWidth(140);
-    connect(cmbFontName, &QFontComboBox::currentFontChanged, this, &TframeFont::changed);
+    connect(cmbFontName, &QFontComboBox::currentFontChanged, this, &TframeFont::nameChanged);
     cmbFontSize = new QComboBox(this);
     for (const int size : {8, 9, 10, 11, 12, 14, 16, 18})
         cmbFontSize->addItem(QString::number(size));
-    connect(cmbFontSize, &QComboBox::currentIndexChanged, this, &TframeFont::changed);
+    connect(cmbFontSize, &QComboBox::currentIndexChanged, this, &TframeFont::sizeChanged);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -63,16 +63,34 @@ void TframeFont::showFont()
     m_showing = false;
 }
 
-void TframeFont::changed()
+void TframeFont::styleChanged()
 {
-    if (m_showing)
-        return;
     m_font.bold = btnBold->isChecked();
     m_font.italic = btnItalic->isChecked();
     m_font.underline = btnUnderline->isChecked();
-    m_font.name = cmbFontName->currentFont().family();
+    changed();
+}
+
+void TframeFont::nameChanged(const QFont& font)
+{
+    if (m_showing)
+        return;
+    m_font.name = font.family();
+    changed();
+}
+
+void TframeFont::sizeChanged()
+{
+    if (m_showing)
+        return;
     bool ok = false;
     const int size = cmbFontSize->currentText().toInt(&ok);
     m_font.size = ok ? size : 8;
-    emit fontChanged(m_font, FontTextOf(m_font));
+    changed();
+}
+
+void TframeFont::changed()
+{
+    if (!m_showing)
+        emit fontChanged(m_font, FontTextOf(m_font));
 }

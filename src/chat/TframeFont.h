@@ -35,6 +35,10 @@ signals:
     void fontChanged(const ChatFont& font, const QString& text);
 
 private:
+    // Only the field of the control that changed is taken from it.
+    void styleChanged();
+    void nameChanged(const QFont& font);
+    void sizeChanged();
     void changed();
     void showFont();
 

@@ -54,6 +54,8 @@ RoomMyInfo RoomActions::MyInfo() const
     if (!m_engine)
         return info;
     const TMyUserInfo* record = m_engine->GetMyInfo();
+    if (!record)
+        return info;
     info.userId = record->UserID;
     info.nickName = record->NickName.text();
     info.faceIndex = record->FaceIndex;

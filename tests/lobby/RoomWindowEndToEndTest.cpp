@@ -356,7 +356,9 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
 
     // To one user, aloud, after the 300 ms pause.
     peer.clearEvents();
+    EXPECT_FALSE(chat->ckStealthily->isEnabled()) << "nobody whispers to everybody";
     chat->SetChatTarget(10002, QStringLiteral("演示用户二"));
+    EXPECT_TRUE(chat->ckStealthily->isEnabled());
     QTest::qWait(350);
     chat->hceChat->insertPlainText(QStringLiteral("你好"));
     QTest::keyClick(chat->hceChat, Qt::Key_Return);

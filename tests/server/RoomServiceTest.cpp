@@ -219,8 +219,9 @@ TEST_F(House, ABannedUserIsRefusedWhateverTheClientDoes)
 
 TEST_F(House, ShakesReachTheirTargetAtMostOnceInTenSeconds)
 {
-    enter(1, 10001);
+    enter(1, 10003); // the owner: rank 50
     enter(2, 10002);
+    enter(3, 10001); // rank 1: may not shake
     const auto shake = [this](ConnectionId from, int32_t to, RoomHouse::Clock::time_point now) {
         Envelope message;
         message.mutable_shake()->set_to_user(to);
@@ -229,7 +230,9 @@ TEST_F(House, ShakesReachTheirTargetAtMostOnceInTenSeconds)
     const auto start = RoomHouse::Clock::now();
     shake(1, 10002, start);
     ASSERT_EQ(outbox.to(2, Envelope::kShaken).size(), 1u);
-    EXPECT_EQ(outbox.to(2, Envelope::kShaken).front().shaken().from().id(), 10001);
+    EXPECT_EQ(outbox.to(2, Envelope::kShaken).front().shaken().from().id(), 10003);
+    shake(3, 10002, start);
+    EXPECT_EQ(outbox.to(2, Envelope::kShaken).size(), 1u) << "no right to shake";
     shake(1, 10002, start + std::chrono::milliseconds(9999));
     EXPECT_EQ(outbox.to(2, Envelope::kShaken).size(), 1u) << "too soon";
     shake(1, 10002, start + std::chrono::seconds(10));
