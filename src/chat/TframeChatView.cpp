@@ -77,6 +77,9 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     hceChat = new THtmlChatEdit(pnlInput);
     hceChat->setObjectName(QStringLiteral("hceChat"));
     hceChat->MaxLength = ChatMaxLength;
+    // A few lines of input; the views keep the height.
+    hceChat->setMinimumHeight(48);
+    hceChat->setMaximumHeight(80);
     cbbNickNameTo = new QComboBox(pnlInput);
     cbbNickNameTo->addItem(QStringLiteral("大家"));
     cbbNickNameTo->setMinimumWidth(110);

@@ -194,7 +194,8 @@ TEST_F(House, UserRecordsCarryMicrophoneCameraChatBanAndSeal)
     EXPECT_TRUE(first->camera());
     EXPECT_TRUE(first->chat_banned());
     EXPECT_EQ(first->seal_key(), 1005);
-    const User& newcomer = outbox.to(1, Envelope::kUserEntered).front().user_entered().user();
+    // Copies: the outbox hands out its messages by value.
+    const User newcomer = outbox.to(1, Envelope::kUserEntered).front().user_entered().user();
     EXPECT_EQ(newcomer.mic_mode(), 0);
     EXPECT_FALSE(newcomer.chat_banned());
 
@@ -253,7 +254,7 @@ TEST_F(House, TheServiceThrowsTheDiceForVipsAndKeepsFavourites)
     house.receive(2, encodeMessage(dice));
     ASSERT_EQ(outbox.to(1, Envelope::kDiceLine).size(), 1u);
     ASSERT_EQ(outbox.to(2, Envelope::kDiceLine).size(), 1u) << "the thrower sees it too";
-    const DiceLine& line = outbox.to(1, Envelope::kDiceLine).front().dice_line();
+    const DiceLine line = outbox.to(1, Envelope::kDiceLine).front().dice_line();
     EXPECT_EQ(line.from().id(), 10005);
     EXPECT_GE(line.points(), 1);
     EXPECT_LE(line.points(), 6);
