@@ -239,21 +239,9 @@ int16_t UserSortKey(int userType, int userLevel, int weekStar)
 
 bool UserNameBadge(int userType, int userLevel)
 {
-    if (userType <= 24)
-        return false;
-    switch (userLevel) {
-    case 1050:
-    case 1060:
-    case 1070:
-    case 1090:
-    case 1095:
-    case 1096:
-        return false;
-    default:
-        break;
-    }
+    // Special users and the owners carry their rank in the pictures instead.
     const int type = lowByte(userType);
-    return type != 49 && type != 50 && type != 100 && type != 200;
+    return userType > 24 && !IsSpecialUser(type, userLevel) && type != 49 && type != 50;
 }
 
 std::array<TIconAnimation, 3> UserListPictures(const TUserListItem& user)
