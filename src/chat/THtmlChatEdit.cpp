@@ -65,12 +65,15 @@ void THtmlChatEdit::SetHtml(const QString& html)
 {
     setHtml(html);
     applyFont();
+    // What the user adds goes after the content, as after typing it.
+    moveCursor(QTextCursor::End);
 }
 
 void THtmlChatEdit::SetText(const QString& text)
 {
     setPlainText(text);
     applyFont();
+    moveCursor(QTextCursor::End);
 }
 
 void THtmlChatEdit::Clear()

@@ -44,6 +44,8 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
         return button;
     };
     btnSelectFont = toolButton(QStringLiteral("字体"));
+    btnSelectEmotion = toolButton(QStringLiteral("表情"));
+    btnVIPEmotion = toolButton(QStringLiteral("彩字"));
     btnMaskOffSet = toolButton(QStringLiteral("屏蔽设置"));
     btnClearScreen = toolButton(QStringLiteral("清屏"));
     btnShakeSomeBody = toolButton(QStringLiteral("抖动"));
@@ -52,8 +54,8 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     auto* tools = new QHBoxLayout(pnlToolbar);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(2);
-    for (QPushButton* button :
-         {btnSelectFont, btnMaskOffSet, btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
+    for (QPushButton* button : {btnSelectFont, btnSelectEmotion, btnVIPEmotion, btnMaskOffSet,
+                                btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
         tools->addWidget(button);
     tools->addStretch();
 
@@ -74,6 +76,11 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     }
     connect(btnClearScreen, &QPushButton::clicked, this,
             [this] { popClear->popup(QCursor::pos()); });
+    popColorWord = new QMenu(this);
+    connect(btnVIPEmotion, &QPushButton::clicked, this,
+            [this] { popColorWord->popup(QCursor::pos()); });
+    popShortCutReply = new QMenu(this);
+    popAutoReply = new QMenu(this);
     hceChat = new THtmlChatEdit(pnlInput);
     hceChat->setObjectName(QStringLiteral("hceChat"));
     hceChat->MaxLength = ChatMaxLength;
@@ -87,12 +94,14 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     ckScroll = new QCheckBox(QStringLiteral("滚屏"), pnlInput);
     ckScroll->setChecked(true);
     btnSendMsg = new QPushButton(QStringLiteral("发送"), pnlInput);
+    btnAutoReply = new QPushButton(QStringLiteral("自动回复"), pnlInput);
     auto* options = new QHBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
     options->addWidget(cbbNickNameTo);
     options->addWidget(ckStealthily);
     options->addWidget(ckScroll);
     options->addStretch();
+    options->addWidget(btnAutoReply);
     options->addWidget(btnSendMsg);
     auto* input = new QVBoxLayout(pnlInput);
     input->setContentsMargins(0, 0, 0, 0);
@@ -213,7 +222,9 @@ void TframeChatView::RemoveChatTarget(int32_t uid)
 void TframeChatView::SendTyped()
 {
     const QString chatText = hceChat->ReadChatInfo();
-    if (!chatText.isEmpty())
+    if (chatText.isEmpty())
+        popShortCutReply->popup(QCursor::pos());
+    else
         SubmitChat(chatText);
 }
 
@@ -238,4 +249,20 @@ void TframeChatView::SendChatSilently(const QString& chatText)
 {
     if (!chatText.isEmpty())
         emit OnSendChat(m_targetId, m_targetNick, false, false, chatText);
+}
+
+void TframeChatView::SetAutoReply(const QString& content)
+{
+    m_autoReply = true;
+    m_autoReplyContent = content;
+    btnAutoReply->setText(QStringLiteral("取消回复"));
+}
+
+void TframeChatView::StopAutoReply()
+{
+    m_autoReply = false;
+    m_autoReplyContent.clear();
+    for (QAction* item : popAutoReply->actions())
+        item->setChecked(false);
+    btnAutoReply->setText(QStringLiteral("自动回复"));
 }

@@ -5,7 +5,9 @@
 // the chat target ("大家" or a user), the whisper and scroll switches and
 // the send button. It echoes the user's own lines into the private view and
 // hands each chat text to its owner (OnSendChat), who checks the room's
-// rules and sends it.
+// rules and sends it. It also holds the menus of coloured words, quick
+// replies and automatic replies, and the automatic reply's state; the owner
+// answers their choices.
 
 #include <QFrame>
 #include <QStringList>
@@ -42,7 +44,8 @@ public:
     int32_t targetId() const { return m_targetId; }
     const QString& targetNick() const { return m_targetNick; }
 
-    // The editor's content as a chat text, sent; nothing when it is empty.
+    // The editor's content as a chat text, sent; for an empty editor the
+    // quick replies open at the cursor instead.
     void SendTyped();
     // Echoes the line into the private view and raises OnSendChat.
     void SubmitChat(const QString& chatText);
@@ -50,6 +53,13 @@ public:
     void SendChatSilently(const QString& chatText);
     // Shows the font text's font, applies it to the editor, hides the font row.
     void ApplyChatFont(const QString& fontText);
+
+    // Automatic reply on with content ("取消回复"), or off ("自动回复", every
+    // reply of its menu unchecked).
+    void SetAutoReply(const QString& content);
+    void StopAutoReply();
+    bool autoReplyOn() const { return m_autoReply; }
+    const QString& autoReplyContent() const { return m_autoReplyContent; }
 
     TRollingTipPanel* pnlTop;
     THtmlChatView* hcvPublic;
@@ -63,15 +73,21 @@ public:
     QCheckBox* ckScroll;
     QPushButton* btnSendMsg;
     QPushButton* btnSelectFont;    // "字体"
+    QPushButton* btnSelectEmotion; // "表情"
+    QPushButton* btnVIPEmotion;    // "彩字"
     QPushButton* btnMaskOffSet;    // "屏蔽设置"
     QPushButton* btnClearScreen;   // "清屏"
     QPushButton* btnShakeSomeBody; // "抖动"
     QPushButton* btnBet;           // "骰子"
     QPushButton* btnFavorites;     // "收藏房间"
+    QPushButton* btnAutoReply;     // "自动回复" / "取消回复"
     QFrame* pnlFont;
     TframeFont* frmFont;
     QMenu* popMaskOffType;
     QMenu* popClear;
+    QMenu* popColorWord;
+    QMenu* popShortCutReply;
+    QMenu* popAutoReply;
 
 signals:
     // The user wants to send what is typed (Enter or the send button); the
@@ -95,4 +111,6 @@ private:
     QStringList m_targets{QStringLiteral("0")}; // user IDs beside the combo's items
     int32_t m_targetId = 0;
     QString m_targetNick = QStringLiteral("大家");
+    bool m_autoReply = false;
+    QString m_autoReplyContent;
 };

@@ -76,6 +76,11 @@ bool RoomActions::AllowsPrivateChat() const
     return m_engine && m_engine->GetRoomSettings()->AllowPrivateChat != 0;
 }
 
+bool RoomActions::AllowsColourWords() const
+{
+    return m_engine && m_engine->GetRoomSettings()->AllowColourWords != 0;
+}
+
 int32_t RoomActions::RoomOwner() const
 {
     return m_engine ? m_engine->GetRoomSettings()->MasterID : 0;

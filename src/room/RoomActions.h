@@ -51,6 +51,8 @@ public:
     // Whether the room allows public and private chat.
     bool AllowsPublicChat() const;
     bool AllowsPrivateChat() const;
+    // Whether the room lets coloured words through.
+    bool AllowsColourWords() const;
 
 private:
     IClientEngine* const& m_engine;

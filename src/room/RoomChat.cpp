@@ -35,17 +35,6 @@ RoutedText RouteText(const QString& html, bool isPublic, int kind, const QString
     return {isPublic ? RoutedText::View::Public : RoutedText::View::Private, text + LineBreak};
 }
 
-int ColorWordNumber(const QString& text)
-{
-    static const QString Marker = QStringLiteral("\\ColorWord");
-    const qsizetype at = text.indexOf(Marker);
-    if (at < 0)
-        return -1;
-    bool ok = false;
-    const int number = text.mid(at + Marker.size(), 2).toInt(&ok);
-    return ok ? number : -1;
-}
-
 RoomChat::RoomChat(const QStringList& filterWords, MaskQuery masked, QObject* parent)
     : QObject(parent), m_filterWords(filterWords), m_masked(std::move(masked))
 {

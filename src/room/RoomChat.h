@@ -7,6 +7,7 @@
 // this object says what goes where.
 
 #include "ChatLines.h"
+#include "TColorWordManager.h"
 
 #include <QObject>
 #include <QStringList>
@@ -32,10 +33,6 @@ struct RoutedText
 // kind 2 when mask 1 is set.
 RoutedText RouteText(const QString& html, bool isPublic, int kind, const QStringList& filterWords,
                      const std::function<bool(int)>& masked);
-
-// The number of a coloured word: the two characters after "\ColorWord"; -1
-// when the marker is absent or they are not a number.
-int ColorWordNumber(const QString& text);
 
 struct ColourWordLine
 {

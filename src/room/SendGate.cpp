@@ -40,3 +40,9 @@ QString SendRefusalText(SendRefusal refusal)
     }
     return {};
 }
+
+QString VipNotice()
+{
+    return QStringLiteral(
+        "<a href=\"\" target=\"_blank\">注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
+}

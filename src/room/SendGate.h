@@ -49,3 +49,11 @@ enum class ShakeRefusal
 ShakeRefusal CheckShake(int ownType, int32_t targetId, qint64 nowMs, qint64 lastShakeMs);
 // The text shown for a refusal (a system message; TooLong is a message box).
 QString SendRefusalText(SendRefusal refusal);
+
+// VIP levels (1010 and up) throw the dice and answer automatically.
+constexpr bool IsVip(int userLevel)
+{
+    return userLevel >= 1010;
+}
+// The system message shown to others who try.
+QString VipNotice();

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "MessageBoxes.h"
+#include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
 #include "SendGate.h"
@@ -31,9 +32,6 @@
 #include <QWindow>
 
 namespace {
-
-const QString VipNotice = QStringLiteral(
-    "<a href=\"\" target=\"_blank\">注册用户暂时无法使用此功能，请升级成VIP用户！</a>");
 
 QFrame* panel(const QString& name, QWidget* parent)
 {
@@ -79,6 +77,10 @@ TfrmRoom::TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint)
 
     showHint(QStringLiteral("正在读取房间资源..."));
     LoadSealCatalogue(m_data.sealList, m_data.imgSeal);
+
+    // Received coloured words are shown from the installation's catalogue.
+    m_data.colorWordManager.Load(AppPaths::appPath(QStringLiteral("ColorWord")) + u'/');
+    m_chat.setColourWords([this](int number) { return m_data.colorWordManager.html(number); });
 
     showHint(QStringLiteral("正在初始化房间数据..."));
     buildLayout();
@@ -256,6 +258,10 @@ void TfrmRoom::wireConcerns()
 
     connect(frameChatView, &TframeChatView::OnWantToSend, this, &TfrmRoom::sendTyped);
     connect(frameChatView, &TframeChatView::OnSendChat, this, &TfrmRoom::sendChat);
+    m_chatTools = new RoomChatTools(
+        *frameChatView, m_chat, m_connection.actions(), m_data, this, [this] { sendTyped(); },
+        [this](int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
+               const QString& chatText) { sendChat(toUid, toNick, whisper, autoReply, chatText); });
     connect(frameChatView->btnShakeSomeBody, &QPushButton::clicked, this,
             &TfrmRoom::btnShakeSomeBodyClick);
     connect(frameChatView->btnBet, &QPushButton::clicked, this, &TfrmRoom::btnBetClick);
@@ -441,10 +447,10 @@ void TfrmRoom::btnShakeSomeBodyClick()
 
 void TfrmRoom::btnBetClick()
 {
-    if (m_connection.actions().MyInfo().userLevel >= 1010)
+    if (IsVip(m_connection.actions().MyInfo().userLevel))
         m_connection.actions().RollDice(1);
     else
-        m_chat.SystemMessage(VipNotice);
+        m_chat.SystemMessage(VipNotice());
 }
 
 void TfrmRoom::sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,

@@ -24,6 +24,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class RoomChatTools;
 class RoomCreationHint;
 class TgSkarn;
 class THTMLRoomNote;
@@ -61,6 +62,7 @@ public:
     RoomUsers& users() { return m_users; }
     RoomChat& chat() { return m_chat; }
     RoomGifts& gifts() { return m_gifts; }
+    RoomChatTools& chatTools() { return *m_chatTools; }
     IClientViewSink& sink() { return m_sink; }
 
     void StartShake();
@@ -130,6 +132,7 @@ private:
     RoomGifts m_gifts;
     RoomNotices m_notices;
     RoomSink m_sink;
+    RoomChatTools* m_chatTools = nullptr;
     CloseCallback m_closeCallback;
     ShakeMotion m_shake;
     QElapsedTimer m_clock;

@@ -112,6 +112,7 @@ TgSkarn::TgSkarn(TivanoApplication* application)
 
 TgSkarn::~TgSkarn()
 {
+    emotionChooser.reset();
     m_resources.reset();
     sealList.clear();
     if (current == this)

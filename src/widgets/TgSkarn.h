@@ -2,16 +2,19 @@
 
 // The resource data module: created first at start-up, it holds the shared
 // image lists, the skins, the resource bundle, the filter word list and the
-// seal catalogue for the whole run. Catalogue managers of the chat and gift
-// parts join it as those parts are built.
+// seal catalogue for the whole run, the emoticon and coloured-word
+// catalogues and the program's one emoticon chooser.
 
 #include "ImageList.h"
 #include "SealCatalogue.h"
+#include "TColorWordManager.h"
+#include "TEmotionManager.h"
 #include "TResDLL.h"
 
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -43,6 +46,10 @@ public:
 
     QStringList filterWords; // lines of "Filter.txt"
     SealCatalogue sealList;  // filled by the first room window
+
+    TEmotionManager emotionManager;          // read when the emoticon chooser is first made
+    TColorWordManager colorWordManager;      // read by the first room window
+    std::unique_ptr<QWidget> emotionChooser; // made on first use
 
 private:
     std::unique_ptr<TResDLL> m_resources;

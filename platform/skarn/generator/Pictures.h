@@ -1,10 +1,11 @@
 #pragma once
 
-// The pictures of the resource bundle and of the demo installation's seals,
-// drawn in code. Strip tiles are drawn on the key colour (magenta) that the
-// client's image lists make transparent, with hard edges so no fringe of the
-// key colour remains.
+// The pictures of the resource bundle and of the demo installation (seals,
+// room and chat pictures), drawn in code. Strip tiles are drawn on the key
+// colour (magenta) that the client's image lists make transparent, with hard
+// edges so no fringe of the key colour remains.
 
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -29,9 +30,19 @@ QImage loginHint();
 QImage sealBitmap(const QString& name, int sealId);
 QImage sealPng(const QString& name, int sealId);
 
-// The room's pictures in the demo installation's "Dat" and "Emotions" folders.
+// The room's pictures in the demo installation's "Dat" folder.
 QImage noteBackground();                                      // the room note's tile
 QList<QImage> userIconFrames(int code, const QString& title); // 16 x 16 rank icon
-QList<QImage> emoticonFrames(int number);                     // 24 x 24, four frames
+
+// The chat pictures of the demo installation. The emoticons of "Emotions" are
+// numbered across their three sets; the top-left pixel of every frame is
+// transparent, as the emoticon chooser takes its colour for the transparent one.
+QList<QImage> emoticonFrames(int number);       // 1-50: 24 x 24 round faces, four frames
+QList<QImage> memberEmoticonFrames(int number); // 51-100: 24 x 24 faces with a gold crown
+QList<QImage> bigEmoticonFrames(int number);    // 101-124: 40 x 40 faces with a gesture
+QString emoticonName(int number);               // 1-124: what the picture shows, in Chinese
+QList<QImage> vipEmoticonFrames(int number);    // 1-20: 24 x 24 gold and jewel faces
+// A 160 x 40 banner of a coloured word: the word in bold on a ribbon, a glint passing.
+QList<QImage> colourWordFrames(const QString& word, const QColor& colour);
 
 } // namespace Pictures

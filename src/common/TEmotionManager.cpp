@@ -1,0 +1,30 @@
+#include "TEmotionManager.h"
+
+#include "XmlCatalogue.h"
+
+void TEmotionManager::Load(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("faceconfig.xml");
+    m_tabs.clear();
+    m_faces.clear();
+    for (const QStringList& tab :
+         ReadXmlCatalogue(path, "FaceTab", {{"nType", 2}, {"TabName", 10}}))
+        m_tabs.append({tab[0], tab[1]});
+    for (const QStringList& face :
+         ReadXmlCatalogue(path, "FC", {{"FP", 10}, {"nType", 2}, {"FN", 20}}))
+        m_faces.append({face[0], face[1], face[2]});
+    m_loaded = true;
+}
+
+int FaceTabPosition(const QString& nType)
+{
+    bool ok = false;
+    const int position = nType.trimmed().toInt(&ok);
+    return ok ? position : 1;
+}
+
+bool MaySendEmotion(int ownType, int ownLevel, const QString& tabCode)
+{
+    const bool limited = ownType <= 1 || ownLevel <= 100;
+    return !limited || tabCode.trimmed() == QLatin1String("1");
+}
