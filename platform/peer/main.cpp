@@ -1,10 +1,11 @@
 // tivano-peer: another user in a room, for trying the client before it can
 // type: enters a room through the room engine library, says its lines (to
-// everybody, or whispered to one user), prints what the room shows it, and
-// leaves after a while.
+// everybody, or whispered to one user) and coloured words, prints what the
+// room shows it, and leaves after a while.
 //
 //   tivano-peer --port <room port> [--room 1001] [--user 10002] [--password demo123]
-//               [--say TEXT]... [--whisper UID:NICK:TEXT]... [--stay SECONDS]
+//               [--say TEXT]... [--whisper UID:NICK:TEXT]... [--colour-word N]...
+//               [--stay SECONDS]
 
 #include "Digest.h"
 #include "ImageList.h"
@@ -63,7 +64,10 @@ int main(int argc, char* argv[])
                                      QStringLiteral("uid:nick:text"));
     const QCommandLineOption stay(QStringLiteral("stay"), QStringLiteral("seconds in the room"),
                                   QStringLiteral("seconds"), QStringLiteral("30"));
-    options.addOptions({port, room, user, password, say, whisper, stay});
+    const QCommandLineOption colourWord(QStringLiteral("colour-word"),
+                                        QStringLiteral("a coloured word to everybody"),
+                                        QStringLiteral("number"));
+    options.addOptions({port, room, user, password, say, whisper, colourWord, stay});
     options.process(application);
     if (!options.isSet(port)) {
         std::fprintf(stderr, "tivano-peer: --port is required\n");
@@ -108,6 +112,8 @@ int main(int argc, char* argv[])
                                  chatText(parts.mid(2).join(':')));
             }
         }
+        for (const QString& number : options.values(colourWord))
+            actions.SendChat(0, QString(), false, false, ColorWordText(number.toInt()));
         QTimer::singleShot(options.value(stay).toInt() * 1000, [&connection] {
             connection.BeginClose();
             QCoreApplication::quit();

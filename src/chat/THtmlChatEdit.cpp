@@ -107,7 +107,9 @@ void THtmlChatEdit::applyFont()
     QTextCursor all(document());
     all.select(QTextCursor::Document);
     all.mergeCharFormat(m_font);
-    mergeCurrentCharFormat(m_font);
+    // Set, not merged: after a picture the cursor's format is the picture's,
+    // and text typed or set in it would read as a picture.
+    setCurrentCharFormat(m_font);
 }
 
 void THtmlChatEdit::SelectAll()

@@ -153,4 +153,15 @@ TEST(ChatFontText, ParsesAndWritesTheSixFields)
     EXPECT_EQ(ChatFont::windowsColour(QColor(0x12, 0x34, 0x56)), 0x563412u);
 }
 
+TEST_F(ChatEdit, TextAfterAPictureIsText)
+{
+    edit.InsertImage(emotions(false), "5.gif");
+    QTest::keyClicks(&edit, "ab");
+    EXPECT_EQ(edit.ReadChatText(), QStringLiteral("\\e105ab"));
+    edit.InsertImage(emotions(false), "6.gif");
+    (void)edit.ReadChatText();
+    edit.SetText(QStringLiteral("在吗"));
+    EXPECT_EQ(edit.ReadChatText(), QStringLiteral("在吗")) << "a read after a picture";
+}
+
 } // namespace

@@ -2,17 +2,23 @@
 // against a real tivano-server; a peer engine of the real library shares
 // the room.
 
+#include "ChatMovie.h"
+#include "Digest.h"
+#include "EmotionGrid.h"
 #include "EngineClient.h"
 #include "Gbk.h"
 #include "IniFile.h"
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
 #include "ProgramWindows.h"
+#include "RoomChatTools.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
 #include "TframeChatView.h"
+#include "TframeEmotion.h"
 #include "TframeFont.h"
+#include "TfrmEmotion.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
 
@@ -20,12 +26,17 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMovie>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QtEndian>
 
 #include <algorithm>
 #include <optional>
@@ -430,6 +441,109 @@ TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)
     // Nor may a registered user throw the dice.
     QTest::mouseClick(chat->btnBet, Qt::LeftButton);
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("请升级成VIP用户")));
+}
+
+// A second room window of the same program, entered directly as another
+// account (the hall holds one login).
+std::unique_ptr<TfrmRoom> enterSecondWindow(TgSkarn& data, const ServerProcess& server,
+                                            int32_t room, int32_t uid)
+{
+    auto window = std::make_unique<TfrmRoom>(data, nullptr, nullptr);
+    if (!window->Create())
+        return nullptr;
+    TRoomLoginInfo login;
+    login.RoomID = room;
+    login.UserID = uid;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = static_cast<uint16_t>(server.roomPort());
+    window->AddRoomServer(qToBigEndian<uint32_t>(0x7F000001));
+    window->SetLoginAndEnter(login);
+    return window;
+}
+
+int occurrences(THtmlChatView* view, const QString& text)
+{
+    return static_cast<int>(view->toPlainText().count(text));
+}
+
+TEST_F(RoomWindow, EmoticonsColourWordsAndAutomaticRepliesPassBetweenTwoWindows)
+{
+    logIn("owner"); // 10003, the room's owner: speaks at once
+    followRoomLink(1001);
+    TfrmRoom* owner = waitForRoom(1001);
+    ASSERT_NE(owner, nullptr);
+    std::unique_ptr<TfrmRoom> vip = enterSecondWindow(*data, server, 1001, 10005);
+    ASSERT_NE(vip, nullptr);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return vip->isVisible() && owner->users().FindUser(10005); }, 15000));
+    TframeChatView* ownerChat = owner->frameChatView;
+    TframeChatView* vipChat = vip->frameChatView;
+
+    // An emoticon of the members' tab, picked in the chooser and whispered.
+    ownerChat->SetChatTarget(10005, QStringLiteral("蓝钻会员"));
+    ownerChat->ckStealthily->setChecked(true);
+    QTest::mouseClick(ownerChat->btnSelectEmotion, Qt::LeftButton);
+    TfrmEmotion& chooser = SharedEmotionChooser(*data);
+    ASSERT_TRUE(chooser.isVisible());
+    chooser.pcEmotions->setCurrentIndex(1);
+    TframeEmotion* members = chooser.page(1);
+    const QPoint cell = EmotionGrid::CellRect(0).center();
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, cell, members->pnlDraw->mapToGlobal(cell),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(members->pnlDraw, &event);
+    }
+    EXPECT_FALSE(chooser.isVisible());
+    QTest::mouseClick(ownerChat->btnSendMsg, Qt::LeftButton);
+    THtmlChatView* vipPrivate = vipChat->hcvPrivate;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return vipPrivate->toHtml().contains(QStringLiteral("Emotions/51.gif")); }, 10000))
+        << vipPrivate->toHtml().toStdString();
+    const std::shared_ptr<ChatMovie> movie =
+        ChatMovie::existing(TestSupport::appDir() + "Emotions/51.gif");
+    ASSERT_NE(movie, nullptr) << "the face arrives as its animated picture";
+    EXPECT_GE(movie->movie().frameCount(), 4);
+    EXPECT_EQ(movie->movie().state(), QMovie::Running);
+
+    // A coloured word arrives as its banner and its line.
+    QTest::qWait(350);
+    ownerChat->popColorWord->actions()[0]->trigger();
+    THtmlChatView* vipPublic = vipChat->hcvPublic;
+    const QString banner = TestSupport::appDir() + "ColorWord/word1.gif";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return vipPublic->toHtml().contains(banner); }, 10000))
+        << vipPublic->toHtml().toStdString();
+    EXPECT_NE(ChatMovie::existing(banner), nullptr) << "the banner is a picture that moves";
+    EXPECT_TRUE(vipPublic->toPlainText().contains(QStringLiteral("朋友们晚上好！")));
+
+    // The VIP answers whispers automatically, once each, until it is switched off.
+    vipChat->popAutoReply->actions()[0]->trigger();
+    ASSERT_TRUE(vipChat->autoReplyOn());
+    const QString reply = vip->chatTools().autoReplies().GetReply(0);
+    const auto whisper = [&](const QString& text) {
+        QTest::qWait(350);
+        ownerChat->hceChat->SetText(text);
+        QTest::mouseClick(ownerChat->btnSendMsg, Qt::LeftButton);
+    };
+    THtmlChatView* ownerPublic = ownerChat->hcvPublic;
+    whisper(QStringLiteral("在吗？"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return occurrences(ownerPublic, reply) == 1; }, 10000))
+        << ownerPublic->toPlainText().toStdString() << "|"
+        << vipPrivate->toPlainText().toStdString() << "|"
+        << ownerChat->hcvPrivate->toPlainText().toStdString();
+    QTest::qWait(1500);
+    EXPECT_EQ(occurrences(ownerPublic, reply), 1) << "one answer per request";
+    whisper(QStringLiteral("还在吗？"));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return occurrences(ownerPublic, reply) == 2; }, 10000));
+
+    vipChat->btnAutoReply->click();
+    EXPECT_FALSE(vipChat->autoReplyOn());
+    whisper(QStringLiteral("走了吗？"));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return vipPrivate->toPlainText().contains(QStringLiteral("走了吗？")); }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(occurrences(ownerPublic, reply), 2) << "no answer once it is off";
 }
 
 } // namespace

@@ -151,12 +151,12 @@ bool writeGbk(const QString& path, const QString& text)
 // The chat data of the demo installation: the emoticons "Emotions/<n>.gif"
 // with the chooser's "Emotions/faceconfig.xml", the VIP emoticons
 // "VIPEmotions/<n>.gif", the coloured words "ColorWord/word.xml" with their
-// banners "ColorWord/images/word<n>.gif", and the quick and automatic
+// banners "ColorWord/word<n>.gif", and the quick and automatic
 // replies "Reply.dat". Text files are GBK with CRLF line ends.
 int writeChat(const QString& folder)
 {
     const QDir dir(folder);
-    for (const char* sub : {"Emotions", "VIPEmotions", "ColorWord/images"})
+    for (const char* sub : {"Emotions", "VIPEmotions", "ColorWord"})
         dir.mkpath(QString::fromLatin1(sub));
     bool ok = true;
     auto gif = [&](const QString& file, const QList<QImage>& frames, int delay) {
@@ -236,9 +236,10 @@ int writeChat(const QString& folder)
     for (int i = 0; i < words.size(); ++i) {
         const ColourWord& word = words[i];
         const int index = i + 1;
-        gif(QStringLiteral("ColorWord/images/word%1.gif").arg(index),
+        gif(QStringLiteral("ColorWord/word%1.gif").arg(index),
             Pictures::colourWordFrames(word.name, word.colour), 12);
-        // The client puts the folder's path in place of "images/" when it loads the file.
+        // The client puts the folder's path in place of "images/" when it loads the file,
+        // so the banners sit in the folder itself.
         QString html = QStringLiteral("<img src=\"images/word%1.gif\">").arg(index);
         if (!word.line.isEmpty()) {
             html += QStringLiteral("<br><font color=\"%1\"><b>%2</b></font>")
