@@ -88,13 +88,15 @@ BENCHMARK(BM_HoverStep)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5
 void BM_HeapTheChooserKeeps(benchmark::State& state)
 {
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const struct mallinfo2 start = mallinfo2();
+        const size_t before = start.uordblks + start.hblkhd;
         auto manager = std::make_unique<TEmotionManager>();
         auto chooser = std::make_unique<TfrmEmotion>(*manager, folder());
         showPainted(*chooser);
         chooser->close();
         QApplication::processEvents();
-        const size_t after = mallinfo2().uordblks;
+        const struct mallinfo2 end = mallinfo2();
+        const size_t after = end.uordblks + end.hblkhd;
         state.counters["heap_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
     }
 }

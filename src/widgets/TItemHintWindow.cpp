@@ -2,9 +2,12 @@
 
 #include "CursorMargin.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolTip>
+
+#include <cmath>
 
 TItemHintWindow::TItemHintWindow(QWidget* parent)
     : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
@@ -37,10 +40,16 @@ QRect TItemHintWindow::HintRect(const QString& text, const QPoint& globalPos) co
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QString lines = hintLines(text);
+    // Measured in the font the style gives the window, in fractions rounded
+    // up: a width rounded down would wrap the last character onto a line
+    // the window has no room for.
+    ensurePolished();
     const int frame = 2 * (frameWidth() + margin());
-    QRect bounds = fontMetrics().boundingRect(QRect(0, 0, area.width() - frame, area.height()),
-                                              Qt::TextWordWrap, lines);
-    QRect rect(globalPos + QPoint(0, GetCursorBottomMargin()), bounds.size() + QSize(frame, frame));
+    const QRectF bounds = QFontMetricsF(font()).boundingRect(
+        QRectF(0, 0, area.width() - frame, area.height()), Qt::TextWordWrap, lines);
+    const QSize textSize(static_cast<int>(std::ceil(bounds.width())),
+                         static_cast<int>(std::ceil(bounds.height())));
+    QRect rect(globalPos + QPoint(0, GetCursorBottomMargin()), textSize + QSize(frame, frame));
     // Kept on the screen: moved left and up where it would leave it.
     if (rect.right() > area.right())
         rect.moveRight(area.right());

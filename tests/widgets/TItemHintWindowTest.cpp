@@ -4,6 +4,7 @@
 #include "TItemHintWindow.h"
 #include "CursorMargin.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -63,6 +64,20 @@ TEST(TItemHintWindow, ShowsTextAndHidesOnEmptyText)
     EXPECT_FALSE(hint.isVisible());
     EXPECT_EQ(hint.font().family(), QStringLiteral("宋体"));
     EXPECT_EQ(hint.font().pointSize(), 9);
+}
+
+// Under a style that gives hints a larger font, the window is measured in
+// that font: one line, as wide as the text.
+TEST(TItemHintWindow, IsMeasuredInTheFontItsStyleGives)
+{
+    TItemHintWindow hint;
+    hint.setStyleSheet(QStringLiteral("QLabel { font-size: 21px; }"));
+    const QString text = QStringLiteral("可爱2");
+    const QRect rect = hint.HintRect(text, QPoint(100, 100));
+    hint.ensurePolished();
+    const QFontMetricsF styled(hint.font());
+    EXPECT_GE(rect.width(), styled.horizontalAdvance(text));
+    EXPECT_LT(rect.height(), 2 * styled.height()) << "one line";
 }
 
 } // namespace
