@@ -1,5 +1,6 @@
 #include "TframeEmotion.h"
 
+#include "AppPaths.h"
 #include "EmotionGrid.h"
 #include "TItemHintWindow.h"
 
@@ -35,8 +36,9 @@ QImage EmotionThumbnail(const QString& path)
     QImage first = reader.read();
     if (first.isNull())
         return {};
-    const int side = std::min(first.width(), first.height());
-    QImage square = first.copy(0, 0, side, side).convertToFormat(QImage::Format_ARGB32);
+    // The square as wide as the frame; below a short frame it is see-through.
+    const int side = first.width();
+    QImage square = first.convertToFormat(QImage::Format_ARGB32).copy(0, 0, side, side);
     // A transparent corner needs no key: the picture is see-through already.
     const QRgb key = square.pixel(0, 0);
     if (qAlpha(key) != 0) {
@@ -90,7 +92,7 @@ TframeEmotion::TframeEmotion(const QString& folder, TItemHintWindow* hint, QWidg
 
 bool TframeEmotion::AddFace(const TEmotionFace& face)
 {
-    const QImage picture = EmotionThumbnail(m_folder + face.file);
+    const QImage picture = EmotionThumbnail(AppPaths::resolve(m_folder, face.file));
     if (picture.isNull())
         return false;
     m_faces.append(face);
@@ -169,7 +171,7 @@ void TframeEmotion::hover(int index, const QPoint& globalPos)
     }
     const TEmotionFace& face = m_faces[index];
     m_movie->stop();
-    m_movie->setFileName(m_folder + face.file);
+    m_movie->setFileName(AppPaths::resolve(m_folder, face.file));
     QSize side = m_movie->frameRect().size();
     if (side.isEmpty()) {
         m_movie->jumpToFrame(0);

@@ -72,12 +72,17 @@ void TfrmEmotion::ShowAt(const QPoint& point)
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QSize frame = frameGeometry().size();
-    if (screen)
-        move(ChooserPlacement(point, frame, screen->geometry(), screen->availableGeometry()));
-    else
-        move(point);
+    const auto place = [this, point, screen] {
+        if (screen) {
+            move(ChooserPlacement(point, frameGeometry().size(), screen->geometry(),
+                                  screen->availableGeometry()));
+        }
+    };
+    move(point);
+    place();
     show();
+    // The first showing gives the frame its title bar: placed again with it.
+    place();
     raise();
     activateWindow();
 }

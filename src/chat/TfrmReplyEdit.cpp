@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,8 +59,9 @@ bool TfrmReplyEdit::Execute()
 void TfrmReplyEdit::add()
 {
     frmInput->SetContent({});
+    const QPointer<TfrmReplyEdit> self(this);
     const QString content = frmInput->Execute();
-    if (content.isEmpty())
+    if (!self || content.isEmpty())
         return;
     lvReply->addItem(content);
     lvReply->setCurrentRow(lvReply->count() - 1);
@@ -71,8 +73,10 @@ void TfrmReplyEdit::modify()
     if (!item || !item->isSelected())
         return;
     frmInput->SetContent(item->text());
+    // The dialog may go with its owner while the input is open.
+    const QPointer<TfrmReplyEdit> self(this);
     const QString content = frmInput->Execute();
-    if (content.isEmpty())
+    if (!self || content.isEmpty())
         return;
     item->setText(content);
     lvReply->setCurrentItem(item);

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -66,7 +67,8 @@ void TfrmReplyInput::showEvent(QShowEvent* event)
 
 QString TfrmReplyInput::Execute()
 {
-    if (exec() != QDialog::Accepted)
+    const QPointer<TfrmReplyInput> self(this);
+    if (exec() != QDialog::Accepted || !self)
         return {};
     if (hceInput->ChatTextLength() > TReply::MaxBytes) {
         ShowMessage(this, QStringLiteral("回复限制长度为200字符，您输入的字符数超过了此长度"),

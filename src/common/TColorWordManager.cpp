@@ -1,8 +1,7 @@
 #include "TColorWordManager.h"
 
+#include "AppPaths.h"
 #include "XmlCatalogue.h"
-
-#include <QRegularExpression>
 
 namespace {
 
@@ -15,15 +14,14 @@ void TColorWordManager::Load(const QString& folder)
     if (m_loaded)
         return;
     m_loaded = true;
-    static const QRegularExpression images(QStringLiteral("images/"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    const QString pictures = folder.toHtmlEscaped();
     // The banner is cut before its pictures are pointed at the folder, so
     // the longer paths never cost it its end.
     for (const QStringList& item :
-         ReadXmlCatalogue(folder + QStringLiteral("word.xml"), "item",
+         ReadXmlCatalogue(AppPaths::resolve(folder, QStringLiteral("word.xml")), "item",
                           {{"index", 2}, {"Name", 10}, {"html", HtmlBytes}})) {
         QString html = item[2];
-        html.replace(images, folder);
+        html.replace(QStringLiteral("images/"), pictures, Qt::CaseInsensitive);
         m_items.append({item[0], item[1], html});
     }
 }

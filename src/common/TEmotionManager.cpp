@@ -1,10 +1,11 @@
 #include "TEmotionManager.h"
 
+#include "AppPaths.h"
 #include "XmlCatalogue.h"
 
 void TEmotionManager::Load(const QString& folder)
 {
-    const QString path = folder + QStringLiteral("faceconfig.xml");
+    const QString path = AppPaths::resolve(folder, QStringLiteral("faceconfig.xml"));
     m_tabs.clear();
     m_faces.clear();
     for (const QStringList& tab :

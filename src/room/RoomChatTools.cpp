@@ -14,6 +14,7 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -132,9 +133,16 @@ void RoomChatTools::fillAutoReplies()
 
 bool RoomChatTools::editReplies(TReply& replies)
 {
-    TfrmReplyEdit dialog(m_window);
-    dialog.SetReplies(&replies);
-    return dialog.Execute();
+    // The hall stays usable beside the dialog, so the room may close while
+    // it is open: the dialog then goes with the room, and nothing of the
+    // room is touched again.
+    const QPointer<TfrmReplyEdit> dialog = new TfrmReplyEdit(m_window);
+    dialog->SetReplies(&replies);
+    const bool saved = dialog->Execute();
+    if (!dialog)
+        return false;
+    delete dialog;
+    return saved;
 }
 
 void RoomChatTools::AnswerAutoReply(int32_t uid, const QString& nickName)

@@ -19,6 +19,9 @@ TItemHintWindow::TItemHintWindow(QWidget* parent)
     setAutoFillBackground(true);
     setFrameShape(QFrame::Box);
     setMargin(2);
+    // A framed label indents its text by half an "x" unless told otherwise;
+    // the window is measured for the text and its margin alone.
+    setIndent(0);
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }

@@ -164,9 +164,9 @@ TEST_F(Replies, AReplyOverTwoHundredBytesIsRefusedAndTheOldOneKept)
     editor.lvReply->setCurrentRow(0);
     QObject context;
     MessageBoxCatcher boxes;
-    // 202 bytes: the editor's own limit would refuse Enter, "确定" reaches the check.
+    // 201 bytes: the editor's own limit would refuse Enter, "确定" reaches the check.
     answerInput(&context, [](TfrmReplyInput* input) {
-        input->hceInput->SetText(QString(101, QChar(0x4E00)));
+        input->hceInput->SetText(QString(199, u'a') + QChar(0x4E00));
     });
     editor.btnModify->click();
     ASSERT_EQ(boxes.boxes.size(), 1);

@@ -99,6 +99,19 @@ TEST_F(ChatCatalogues, EmoticonsKeepTabsAndFacesInFileOrder)
     EXPECT_EQ(manager.faces()[2].name, QStringLiteral("一二三四五六七八九十")) << "20 bytes";
 }
 
+TEST_F(ChatCatalogues, CataloguesAreFoundInAnyLetterCase)
+{
+    const QString folder = write(
+        "FaceConfig.XML", QStringLiteral("<c><FaceTab><TabName>默认</TabName></FaceTab></c>"));
+    write("Word.xml", QStringLiteral("<w><item><index>1</index><html>x</html></item></w>"));
+    TEmotionManager emotions;
+    emotions.Load(folder);
+    EXPECT_EQ(emotions.tabs().size(), 1);
+    TColorWordManager words;
+    words.Load(folder);
+    EXPECT_EQ(words.html(1), QStringLiteral("x"));
+}
+
 TEST_F(ChatCatalogues, AMissingCatalogueIsEmptyButLoaded)
 {
     TEmotionManager emotions;

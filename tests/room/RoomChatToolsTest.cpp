@@ -5,12 +5,14 @@
 #include "RoomChatTools.h"
 #include "AppPaths.h"
 #include "MockEngine.h"
+#include "ModalAnswer.h"
 #include "RoomChat.h"
 #include "RoomConnection.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TestSupport.h"
 #include "TframeChatView.h"
+#include "TfrmReplyEdit.h"
 #include "TgSkarn.h"
 
 #include <QCheckBox>
@@ -209,6 +211,19 @@ TEST_F(ChatTools, SendingAnEmptyEditorOpensTheQuickReplies)
     EXPECT_TRUE(frame->popShortCutReply->isVisible());
     frame->popShortCutReply->hide();
     EXPECT_TRUE(sent.isEmpty());
+}
+
+// The hall stays usable beside the reply dialogs: the room may close while
+// one is open, and nothing of it is touched afterwards.
+TEST_F(ChatTools, TheRoomMayCloseWhileItsRepliesAreEdited)
+{
+    QObject context;
+    AnswerModal<TfrmReplyEdit>(&context, [this](TfrmReplyEdit*) {
+        (void)tools.release(); // a child of the window, which takes it along
+        frame.reset();
+    });
+    frame->popShortCutReply->actions().last()->trigger();
+    EXPECT_EQ(frame, nullptr);
 }
 
 } // namespace

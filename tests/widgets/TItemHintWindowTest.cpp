@@ -4,7 +4,6 @@
 #include "TItemHintWindow.h"
 #include "CursorMargin.h"
 
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -66,18 +65,22 @@ TEST(TItemHintWindow, ShowsTextAndHidesOnEmptyText)
     EXPECT_EQ(hint.font().pointSize(), 9);
 }
 
-// Under a style that gives hints a larger font, the window is measured in
-// that font: one line, as wide as the text.
-TEST(TItemHintWindow, IsMeasuredInTheFontItsStyleGives)
+// The window is as large as its label needs to lay the text out in it: a
+// short hint never wraps into a line it has no room for, in the program's
+// style or in one that gives hints a larger font.
+TEST(TItemHintWindow, HoldsItsTextWithoutWrapping)
 {
-    TItemHintWindow hint;
-    hint.setStyleSheet(QStringLiteral("QLabel { font-size: 21px; }"));
-    const QString text = QStringLiteral("可爱2");
-    const QRect rect = hint.HintRect(text, QPoint(100, 100));
-    hint.ensurePolished();
-    const QFontMetricsF styled(hint.font());
-    EXPECT_GE(rect.width(), styled.horizontalAdvance(text));
-    EXPECT_LT(rect.height(), 2 * styled.height()) << "one line";
+    for (const QString& style : {QStringLiteral("QToolTip { border: 1px solid #767676; }"),
+                                 QStringLiteral("QLabel { font-size: 21px; }")}) {
+        TItemHintWindow hint;
+        hint.setStyleSheet(style);
+        for (const QString& text : {QStringLiteral("可爱2"), QStringLiteral("微笑2"),
+                                    QStringLiteral("演示用户\r(10001)")}) {
+            hint.ShowHint(text, QPoint(100, 100));
+            EXPECT_LE(hint.heightForWidth(hint.width()), hint.height())
+                << style.toStdString() << " " << text.toStdString();
+        }
+    }
 }
 
 } // namespace
