@@ -1,6 +1,7 @@
 #include "TEmotionManager.h"
 
 #include "AppPaths.h"
+#include "Vocabulary.h"
 #include "XmlCatalogue.h"
 
 void TEmotionManager::Load(const QString& folder)
@@ -26,6 +27,10 @@ int FaceTabPosition(const QString& nType)
 
 bool MaySendEmotion(int ownType, int ownLevel, const QString& tabCode)
 {
-    const bool limited = ownType <= 1 || ownLevel <= 100;
-    return !limited || tabCode.trimmed() == QLatin1String("1");
+    if (tabCode.trimmed() == QLatin1String("1"))
+        return true;
+    // Registered users are of type 1 whatever their level: a VIP level (the
+    // guest level aside) opens the members' faces as the refusal promises.
+    const bool vip = ownLevel >= VipLevel && ownLevel != GuestLevel;
+    return vip || (ownType > 1 && ownLevel > 100);
 }

@@ -41,6 +41,7 @@ private:
 // when it is not one.
 int FaceTabPosition(const QString& nType);
 
-// Whether the user may put the face of a tab into a line: guests (type 1 or
-// less) and users of level 100 or less send the free tab "1" only.
+// Whether the user may put the face of a tab into a line: the free tab "1"
+// is everybody's; the others need a VIP level other than the guest level
+// 1080, or a type above 1 with a level above 100.
 bool MaySendEmotion(int ownType, int ownLevel, const QString& tabCode);

@@ -19,3 +19,5 @@ QString GetUserTitle(int userType, int userLevel, int weekStar);
 bool IsSpecialUser(int userType, int userLevel);
 
 constexpr int GuestLevel = 1080;
+// The first VIP level: levels from it up are VIP levels.
+constexpr int VipLevel = 1010;

@@ -6,6 +6,8 @@
 // editor's limit stays unsent. A window shake: ranks from 10, to a chosen
 // user, at most one in ten seconds.
 
+#include "Vocabulary.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -53,7 +55,7 @@ QString SendRefusalText(SendRefusal refusal);
 // VIP levels (1010 and up) throw the dice and answer automatically.
 constexpr bool IsVip(int userLevel)
 {
-    return userLevel >= 1010;
+    return userLevel >= VipLevel;
 }
 // The system message shown to others who try.
 QString VipNotice();

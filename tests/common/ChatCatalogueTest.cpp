@@ -180,7 +180,7 @@ class GuestRule : public ::testing::TestWithParam<GuestCase>
 {
 };
 
-TEST_P(GuestRule, LimitsGuestsAndLowLevelsToTheFreeTab)
+TEST_P(GuestRule, KeepsTheMembersFacesForVipsAndStaff)
 {
     const GuestCase& c = GetParam();
     EXPECT_EQ(MaySendEmotion(c.type, c.level, QString::fromLatin1(c.tab)), c.allowed)
@@ -190,9 +190,11 @@ TEST_P(GuestRule, LimitsGuestsAndLowLevelsToTheFreeTab)
 INSTANTIATE_TEST_SUITE_P(
     Emotions, GuestRule,
     ::testing::Values(GuestCase{1, 1080, "1", true}, GuestCase{1, 1080, " 1 ", true},
-                      GuestCase{1, 1080, "2", false}, GuestCase{0, 1010, "3", false},
-                      GuestCase{2, 100, "2", false}, GuestCase{2, 101, "2", true},
-                      GuestCase{2, 1010, "3", true}, GuestCase{255, 50, "1", true}));
+                      GuestCase{1, 1080, "2", false}, GuestCase{0, 1080, "3", false},
+                      GuestCase{1, 100, "2", false}, GuestCase{1, 1010, "2", true},
+                      GuestCase{1, 1090, "3", true}, GuestCase{2, 100, "2", false},
+                      GuestCase{2, 101, "2", true}, GuestCase{2, 1010, "3", true},
+                      GuestCase{255, 50, "1", true}));
 
 TEST(ColourWords, TextAndNumberAgree)
 {

@@ -192,7 +192,8 @@ TEST_P(GuestEmotions, MembersFacesNeedMoreThanAGuest)
 INSTANTIATE_TEST_SUITE_P(Room, GuestEmotions,
                          ::testing::Values(EmotionCase{1, 1080, "1.gif", "1", true},
                                            EmotionCase{1, 1080, "51.gif", "2", false},
-                                           EmotionCase{2, 1010, "51.gif", "2", true}));
+                                           EmotionCase{1, 100, "51.gif", "2", false},
+                                           EmotionCase{1, 1010, "51.gif", "2", true}));
 
 TEST_F(ChatTools, AQuickReplyGoesThroughTheSendGateWhole)
 {
