@@ -154,6 +154,11 @@ void TframeEmotion::HidePreview()
     m_previewed = -1;
 }
 
+void TframeEmotion::ClearHover()
+{
+    hover(-1, {});
+}
+
 void TframeEmotion::hover(int index, const QPoint& globalPos)
 {
     if (index == m_hovered)
@@ -212,7 +217,7 @@ bool TframeEmotion::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::Leave:
-        hover(-1, {});
+        ClearHover();
         return false;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -42,6 +42,8 @@ public:
     int previewed() const { return m_previewed; }
     void ShowPage(int page);
     void HidePreview();
+    // No face hovered any more: its frame, preview and hint go.
+    void ClearHover();
 
     QWidget* pnlDraw; // the drawing area
     QLabel* pnlPreview;

@@ -42,8 +42,7 @@ TfrmEmotion::TfrmEmotion(TEmotionManager& manager, const QString& folder)
     layout->addWidget(pcEmotions);
     connect(pcEmotions, &QTabWidget::currentChanged, this, [this] {
         for (int i = 0; i < pageCount(); ++i)
-            page(i)->HidePreview();
-        m_hint->HideHint();
+            page(i)->ClearHover();
     });
     adjustSize();
     setFixedSize(size());
@@ -117,7 +116,7 @@ void TfrmEmotion::keyPressEvent(QKeyEvent* event)
 void TfrmEmotion::hideEvent(QHideEvent* event)
 {
     for (int i = 0; i < pageCount(); ++i)
-        page(i)->HidePreview();
+        page(i)->ClearHover();
     m_hint->HideHint();
     QWidget::hideEvent(event);
 }

@@ -49,6 +49,9 @@ void TfrmReplyEdit::SetReplies(TReply* replies)
     lvReply->clear();
     if (replies)
         lvReply->addItems(replies->replies());
+    // The first reply is selected, ready for "修改" and "删除".
+    if (lvReply->count() > 0)
+        lvReply->setCurrentRow(0);
 }
 
 bool TfrmReplyEdit::Execute()

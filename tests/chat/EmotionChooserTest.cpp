@@ -207,6 +207,7 @@ TEST_F(Chooser, HoveringAnimatesOnlyThePreviewedFaceAndAClickHandsItOver)
     EXPECT_EQ(chosen, (QStringList{"4.gif", "1"}));
     EXPECT_FALSE(chooser->isVisible()) << "a choice closes the chooser";
     EXPECT_FALSE(page->pnlPreview->isVisible());
+    EXPECT_EQ(page->hovered(), -1) << "it opens again with no cell framed";
 }
 
 TEST_F(Chooser, AReceiverThatIsGoneGetsNothing)
