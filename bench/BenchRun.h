@@ -5,6 +5,9 @@
 // none costs much; its figures are not judged there. A benchmark that
 // reports an error makes its program fail.
 
+#include <QString>
+#include <QtGlobal>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,4 +50,14 @@ inline int RunBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.errors > 0 ? 1 : 0;
+}
+
+// The start of a benchmark program over the demo installation: the
+// application directory, the application object (App), silenced messages.
+template <typename App> int RunInstalledBenchmarks(int argc, char** argv, const char* installation)
+{
+    qputenv("TIVANO_APP_DIR", installation);
+    App application(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return RunBenchmarks(argc, argv);
 }

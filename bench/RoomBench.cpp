@@ -305,9 +305,5 @@ BENCHMARK(BM_LeaveRoomOfAStoppedServer)
 
 int main(int argc, char** argv)
 {
-    qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
-    QCoreApplication application(argc, argv);
-    qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString&) {}); // no service log
-    return RunBenchmarks(argc, argv);
+    return RunInstalledBenchmarks<QCoreApplication>(argc, argv, TIVANO_DIST_DIR);
 }

@@ -120,8 +120,5 @@ BENCHMARK(BM_HeapPerThousandUsers)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char** argv)
 {
-    qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
-    QApplication application(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    return RunBenchmarks(argc, argv);
+    return RunInstalledBenchmarks<QApplication>(argc, argv, TIVANO_DIST_DIR);
 }

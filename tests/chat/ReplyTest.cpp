@@ -68,6 +68,9 @@ TEST_F(Replies, SavingRewritesTheSectionFromKeyOneAndLeavesTheOtherAlone)
     EXPECT_EQ(again.replies(), QStringList{QStringLiteral("新的\\e105")});
     EXPECT_FALSE(content().contains("3=c"));
     EXPECT_EQ(TReply(TReply::Auto, path()).replies(), QStringList{"away"});
+    const QString saved = content();
+    ASSERT_TRUE(quick.SetReplies(quick.replies()));
+    EXPECT_EQ(content(), saved) << "saving again changes nothing";
 }
 
 TEST_F(Replies, AMissingFileGivesEmptyListsAndSavingCreatesIt)
