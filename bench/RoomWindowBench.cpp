@@ -10,14 +10,7 @@
 #include "ChatLines.h"
 #include "Digest.h"
 #include "Gbk.h"
-#include "RoomChat.h"
-#include "RoomConnection.h"
-#include "RoomGifts.h"
-#include "RoomMics.h"
-#include "RoomNotices.h"
 #include "RoomScheme.h"
-#include "RoomSink.h"
-#include "RoomUsers.h"
 #include "ServerProcess.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
@@ -28,6 +21,7 @@
 #include "TfrmLogin.h"
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
+#include "WindowlessRoom.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -249,21 +243,14 @@ void BM_LineFromEnterToAnotherUser(benchmark::State& state)
         return;
     }
     // The other user: the room's own concerns over the engine library.
-    QStringList filterWords;
-    SealCatalogue seals;
-    ImageList sealPictures{45, 22};
-    RoomConnection connection;
-    RoomUsers users(seals, sealPictures);
-    RoomChat chat(filterWords, {});
-    RoomMics mics;
-    RoomGifts gifts;
-    RoomNotices notices;
-    RoomSink sink({connection, users, chat, mics, gifts, notices});
+    WindowlessRoom other;
+    RoomConnection& connection = other.connection;
+    RoomChat& chat = other.chat;
     int lines = 0;
     QObject::connect(&chat, &RoomChat::publicHtml, [&lines] { ++lines; });
     bool entered = false;
     QObject::connect(&connection, &RoomConnection::entered, [&entered] { entered = true; });
-    connection.Create(&sink);
+    connection.Create(&other.sink);
     connection.AddRoomServer(0x0100007F);
     TRoomLoginInfo login;
     login.RoomID = 1001;

@@ -8,15 +8,7 @@
 //               [--stay SECONDS]
 
 #include "Digest.h"
-#include "ImageList.h"
-#include "RoomChat.h"
-#include "RoomConnection.h"
-#include "RoomGifts.h"
-#include "RoomMics.h"
-#include "RoomNotices.h"
-#include "RoomSink.h"
-#include "RoomUsers.h"
-#include "SealCatalogue.h"
+#include "WindowlessRoom.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -74,17 +66,10 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    QStringList filterWords;
-    SealCatalogue seals;
-    ImageList sealPictures{45, 22};
-    RoomConnection connection;
-    RoomUsers users(seals, sealPictures);
-    RoomChat chat(filterWords, {});
-    RoomMics mics;
-    RoomGifts gifts;
-    RoomNotices notices;
-    RoomSink sink({connection, users, chat, mics, gifts, notices});
-    if (!connection.Create(&sink)) {
+    WindowlessRoom peer;
+    RoomConnection& connection = peer.connection;
+    RoomChat& chat = peer.chat;
+    if (!connection.Create(&peer.sink)) {
         std::fprintf(stderr, "tivano-peer: the room engine library did not load\n");
         return 1;
     }

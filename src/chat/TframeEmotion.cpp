@@ -112,7 +112,7 @@ void TframeEmotion::ShowPage(int page)
     lblPages->setText(EmotionGrid::PagesText(m_page, faceCount()));
     btnPrior->setEnabled(m_page > 0);
     btnNext->setEnabled(m_page < last);
-    HidePreview();
+    hidePreview();
     m_hovered = -1;
     renderPage();
     pnlDraw->update();
@@ -147,11 +147,10 @@ void TframeEmotion::paintArea()
         drawCellFrame(painter, m_hovered, HoverColour);
 }
 
-void TframeEmotion::HidePreview()
+void TframeEmotion::hidePreview()
 {
     m_movie->stop();
     pnlPreview->hide();
-    m_previewed = -1;
 }
 
 void TframeEmotion::ClearHover()
@@ -170,7 +169,7 @@ void TframeEmotion::hover(int index, const QPoint& globalPos)
     }
     m_hovered = index;
     if (index < 0 || index >= faceCount()) {
-        HidePreview();
+        hidePreview();
         m_hint->HideHint();
         return;
     }
@@ -198,7 +197,6 @@ void TframeEmotion::hover(int index, const QPoint& globalPos)
     }
     m_movie->start();
     pnlPreview->show();
-    m_previewed = index;
     m_hint->ShowHint(face.name, globalPos);
 }
 
@@ -221,8 +219,8 @@ bool TframeEmotion::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_previewed >= 0 && m_previewed == m_hovered) {
-            const TEmotionFace face = m_faces[m_previewed];
+        if (mouse->button() == Qt::LeftButton && previewed() >= 0) {
+            const TEmotionFace face = m_faces[previewed()];
             emit chosen(face.file, face.tab);
         }
         return true;

@@ -37,11 +37,11 @@ public:
     int faceCount() const { return static_cast<int>(m_faces.size()); }
     const TEmotionFace& face(int index) const { return m_faces[index]; }
     int page() const { return m_page; }
-    // The hovered face index, -1 for none; the previewed face, -1 for none.
+    // The hovered cell's index, -1 for none; the previewed face: the hovered
+    // index when it is a face, else -1.
     int hovered() const { return m_hovered; }
-    int previewed() const { return m_previewed; }
+    int previewed() const { return m_hovered < faceCount() ? m_hovered : -1; }
     void ShowPage(int page);
-    void HidePreview();
     // No face hovered any more: its frame, preview and hint go.
     void ClearHover();
 
@@ -59,6 +59,7 @@ protected:
 
 private:
     void hover(int index, const QPoint& globalPos);
+    void hidePreview();
     void paintArea();
     void renderPage();
 
@@ -70,5 +71,4 @@ private:
     QMovie* m_movie = nullptr;
     int m_page = 0;
     int m_hovered = -1;
-    int m_previewed = -1;
 };

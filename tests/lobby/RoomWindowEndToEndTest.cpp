@@ -73,6 +73,22 @@ protected:
         ASSERT_TRUE(peer.waitFor("OnRoomEntered"));
     }
 
+    // Room 1001 entered by its owner (10003, a yellow VIP who speaks at once);
+    // nullptr when the window did not open.
+    TfrmRoom* enterOwnRoom()
+    {
+        logIn("owner");
+        followRoomLink(1001);
+        return waitForRoom(1001);
+    }
+
+    // The peer 10002 in the room, once the room lists it.
+    bool enterListedPeer(TfrmRoom* room, EngineClient& peer)
+    {
+        enterPeer(peer, 10002);
+        return TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000);
+    }
+
     // A line as the chat editor writes it.
     static void say(EngineClient& peer, int32_t to, const QString& toNick, bool whisper,
                     const QString& content)
@@ -328,13 +344,10 @@ TEST_F(RoomWindow, TwoRoomsUnderOneLoginKeepTheirOwnLists)
 
 TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
 {
-    logIn("owner"); // 10003, the owner of room 1001: no wait after entering
-    followRoomLink(1001);
-    TfrmRoom* room = waitForRoom(1001);
+    TfrmRoom* room = enterOwnRoom();
     ASSERT_NE(room, nullptr);
     EngineClient peer;
-    enterPeer(peer, 10002);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000));
+    ASSERT_TRUE(enterListedPeer(room, peer));
     TframeChatView* chat = room->frameChatView;
     room->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(room));
@@ -396,13 +409,10 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
 
 TEST_F(RoomWindow, ShakeDiceAndFavouritesGoThroughTheService)
 {
-    logIn("owner"); // 10003: a yellow VIP and the room's owner
-    followRoomLink(1001);
-    TfrmRoom* room = waitForRoom(1001);
+    TfrmRoom* room = enterOwnRoom();
     ASSERT_NE(room, nullptr);
     EngineClient peer;
-    enterPeer(peer, 10002);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000));
+    ASSERT_TRUE(enterListedPeer(room, peer));
     TframeChatView* chat = room->frameChatView;
 
     QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
@@ -468,9 +478,7 @@ int occurrences(THtmlChatView* view, const QString& text)
 
 TEST_F(RoomWindow, EmoticonsColourWordsAndAutomaticRepliesPassBetweenTwoWindows)
 {
-    logIn("owner"); // 10003, the room's owner: speaks at once
-    followRoomLink(1001);
-    TfrmRoom* owner = waitForRoom(1001);
+    TfrmRoom* owner = enterOwnRoom();
     ASSERT_NE(owner, nullptr);
     std::unique_ptr<TfrmRoom> vip = enterSecondWindow(*data, server, 1001, 10005);
     ASSERT_NE(vip, nullptr);
