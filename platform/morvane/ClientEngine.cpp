@@ -178,6 +178,9 @@ void ClientEngine::EnterRoom(int32_t room, int32_t uid, const char* roomPassword
 void ClientEngine::connectCurrentServer()
 {
     m_state = State::Connecting;
+    // Tests enter from several loopback addresses, one per engine: the
+    // address in the environment at each connection is the one used.
+    m_socket->SetSourceAddress(qEnvironmentVariable("TIVANO_ROOM_SOURCE_ADDRESS").toStdString());
     // A pending attempt or an open session is replaced.
     m_socket->Connect(IpToText(m_servers[m_serverIndex]).toLatin1().constData(), m_port);
 }
@@ -186,6 +189,12 @@ void ClientEngine::send(const Envelope& message)
 {
     const QByteArray bytes = encodeMessage(message);
     m_socket->Send(bytes.constData(), static_cast<int32_t>(bytes.size()));
+}
+
+void ClientEngine::sendInRoom(const Envelope& message)
+{
+    if (m_state == State::InRoom)
+        send(message);
 }
 
 void ClientEngine::closeSession()
@@ -286,9 +295,11 @@ void ClientEngine::AddFavourite()
     favourite.mutable_favourite();
     send(favourite);
 }
-void ClientEngine::QueryUserDetail(int32_t)
+void ClientEngine::QueryUserDetail(int32_t uid)
 {
-    notAvailable("查看资料");
+    Envelope query;
+    query.mutable_detail_query()->set_user(uid);
+    sendInRoom(query);
 }
 void ClientEngine::GiveSeal(int32_t, int32_t, const char*)
 {
@@ -298,25 +309,38 @@ void ClientEngine::ClearSeal(int32_t, const char*)
 {
     notAvailable("清除印章");
 }
-void ClientEngine::QueryUserIP(int32_t)
+void ClientEngine::QueryUserIP(int32_t uid)
 {
-    notAvailable("查看IP");
+    Envelope query;
+    query.mutable_address_query()->set_user(uid);
+    sendInRoom(query);
 }
-void ClientEngine::AddTempManager(int32_t)
+void ClientEngine::AddTempManager(int32_t uid)
 {
-    notAvailable("设为临时管理");
+    Envelope request;
+    request.mutable_temp_manager()->set_user(uid);
+    request.mutable_temp_manager()->set_appoint(true);
+    sendInRoom(request);
 }
-void ClientEngine::RemoveTempManager(int32_t)
+void ClientEngine::RemoveTempManager(int32_t uid)
 {
-    notAvailable("取消临时管理");
+    Envelope request;
+    request.mutable_temp_manager()->set_user(uid);
+    request.mutable_temp_manager()->set_appoint(false);
+    sendInRoom(request);
 }
-void ClientEngine::AddRoomManager(int32_t)
+void ClientEngine::AddRoomManager(int32_t uid)
 {
-    notAvailable("设为房间管理");
+    Envelope request;
+    request.mutable_room_manager()->set_user(uid);
+    sendInRoom(request);
 }
-void ClientEngine::PunishUser(int32_t, int32_t)
+void ClientEngine::PunishUser(int32_t kind, int32_t uid)
 {
-    notAvailable("踢出房间");
+    Envelope request;
+    request.mutable_punish()->set_kind(kind);
+    request.mutable_punish()->set_user(uid);
+    sendInRoom(request);
 }
 void ClientEngine::SendTempNotice(const char*)
 {
@@ -350,9 +374,15 @@ void ClientEngine::AnswerMicRequest(int32_t, uint8_t)
 {
     notAvailable("私麦请求");
 }
-void ClientEngine::SetChatBan(int32_t, int32_t, int32_t, uint8_t)
+void ClientEngine::SetChatBan(int32_t uid, int32_t kind, int32_t durationMs, uint8_t ban)
 {
-    notAvailable("禁言");
+    Envelope request;
+    ChatBanRequest* body = request.mutable_chat_ban();
+    body->set_user(uid);
+    body->set_kind(kind);
+    body->set_duration_ms(durationMs);
+    body->set_ban(ban != 0);
+    sendInRoom(request);
 }
 void ClientEngine::ShakeUser(int32_t uid)
 {
@@ -470,6 +500,19 @@ void ClientEngine::received(QByteArrayView message)
             showHtml(DiceLineHtml(PartyOf(dice.from()), dice.points()), true, 1);
         }
         break;
+    case Envelope::kTypeChanged:
+        userTypeChanged(envelope.type_changed());
+        break;
+    case Envelope::kBanChanged:
+        chatBanChanged(envelope.ban_changed());
+        break;
+    case Envelope::kDetail:
+        if (m_state == State::InRoom) {
+            const UserDetail& detail = envelope.detail();
+            if (IClientViewSink* s = sink())
+                s->OnUserDetail(detail.id(), detail.score(), detail.gold(), detail.address());
+        }
+        break;
     case Envelope::kDismissed:
         closeSession();
         if (IClientViewSink* s = sink())
@@ -523,6 +566,34 @@ void ClientEngine::userArrived(const User& user, bool announce)
                    user.camera(), user.hidden(), user.chat_banned(), user.seal_key());
     if (announce)
         showHtml(EnterLeaveHtml(PartyOf(user), true, m_me.UserType >= RelayRank), true, 3);
+}
+
+// The records change before the event, so the client reads the new values in it.
+void ClientEngine::userTypeChanged(const UserTypeChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    const auto type = static_cast<int16_t>(message.type());
+    if (const auto it = m_users.find(message.id()); it != m_users.end()) {
+        it->second.user.set_type(message.type());
+        it->second.record.UserType = type;
+    }
+    if (message.id() == m_me.UserID)
+        m_me.UserType = type;
+    if (IClientViewSink* s = sink())
+        s->OnUserTypeChanged(message.id(), type);
+}
+
+void ClientEngine::chatBanChanged(const ChatBanChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    if (const auto it = m_users.find(message.id()); it != m_users.end())
+        it->second.user.set_chat_banned(message.banned());
+    if (message.id() == m_me.UserID)
+        m_me.ChatBanned = message.banned() ? 1 : 0;
+    if (IClientViewSink* s = sink())
+        s->OnChatBanChanged(message.id(), 0, message.banned() ? 1 : 0);
 }
 
 void ClientEngine::userLeft(const UserLeft& message)

@@ -61,14 +61,14 @@ public:
     void ExchangeScore(int32_t) override;
     void RollDice(int32_t) override;
     void AddFavourite() override;
-    void QueryUserDetail(int32_t) override;
+    void QueryUserDetail(int32_t uid) override;
     void GiveSeal(int32_t, int32_t, const char*) override;
     void ClearSeal(int32_t, const char*) override;
-    void QueryUserIP(int32_t) override;
-    void AddTempManager(int32_t) override;
-    void RemoveTempManager(int32_t) override;
-    void AddRoomManager(int32_t) override;
-    void PunishUser(int32_t, int32_t) override;
+    void QueryUserIP(int32_t uid) override;
+    void AddTempManager(int32_t uid) override;
+    void RemoveTempManager(int32_t uid) override;
+    void AddRoomManager(int32_t uid) override;
+    void PunishUser(int32_t kind, int32_t uid) override;
     void SendTempNotice(const char*) override;
     void SendSystemNotice(const char*) override;
     void SendLoudspeaker(const char*, int32_t) override;
@@ -79,7 +79,7 @@ public:
     void DisconnectPrivateMic(int32_t) override;
     void CutMicViewer(int32_t) override;
     void AnswerMicRequest(int32_t, uint8_t) override;
-    void SetChatBan(int32_t, int32_t, int32_t, uint8_t) override;
+    void SetChatBan(int32_t uid, int32_t kind, int32_t durationMs, uint8_t ban) override;
     void Shutdown() override;
     void ShakeUser(int32_t) override;
 
@@ -120,6 +120,8 @@ private:
     void notAvailable(const char* operation);
     void connectCurrentServer();
     void send(const RoomProtocol::Envelope& message);
+    // Sends only while in the room.
+    void sendInRoom(const RoomProtocol::Envelope& message);
     void closeSession();
 
     void connected(int32_t result);
@@ -129,6 +131,8 @@ private:
     void failEntering(const QString& reason);
     void userArrived(const RoomProtocol::User& user, bool announce);
     void userLeft(const RoomProtocol::UserLeft& message);
+    void userTypeChanged(const RoomProtocol::UserTypeChanged& message);
+    void chatBanChanged(const RoomProtocol::ChatBanChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);
     void systemMessage(const QString& text);

@@ -187,6 +187,24 @@ const char* const Migrations[] = {
         PRIMARY KEY (account, room)
     );
     )sql",
+    R"sql(
+    CREATE TABLE room_blacklist (
+        room       INTEGER NOT NULL REFERENCES rooms(number) ON DELETE CASCADE,
+        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
+        PRIMARY KEY (room, account)
+    );
+    CREATE TABLE room_address_bans (
+        room       INTEGER NOT NULL REFERENCES rooms(number) ON DELETE CASCADE,
+        address    INTEGER NOT NULL,
+        PRIMARY KEY (room, address)
+    );
+    CREATE TABLE chat_bans (
+        room       INTEGER NOT NULL REFERENCES rooms(number) ON DELETE CASCADE,
+        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
+        until_ms   INTEGER NOT NULL,
+        PRIMARY KEY (room, account)
+    );
+    )sql",
 };
 
 } // namespace
@@ -455,6 +473,82 @@ bool Database::addRoomManager(int32_t room, int32_t account)
     Statement insert(m_db, "INSERT OR IGNORE INTO room_managers (room, account) VALUES (?, ?)");
     insert.bind(1, room).bind(2, account);
     return insert.run();
+}
+
+bool Database::setViceOwner(int32_t room, int slot, int32_t account)
+{
+    static const char* const statements[] = {
+        "UPDATE rooms SET vice_owner1 = ? WHERE number = ?",
+        "UPDATE rooms SET vice_owner2 = ? WHERE number = ?",
+        "UPDATE rooms SET vice_owner3 = ? WHERE number = ?",
+        "UPDATE rooms SET vice_owner4 = ? WHERE number = ?",
+    };
+    if (slot < 0 || slot >= 4)
+        return false;
+    std::lock_guard lock(m_mutex);
+    Statement update(m_db, statements[slot]);
+    update.bind(1, account).bind(2, room);
+    return update.run();
+}
+
+bool Database::isBlacklisted(int32_t room, int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT 1 FROM room_blacklist WHERE room = ? AND account = ?");
+    query.bind(1, room).bind(2, account);
+    return query.step() == SQLITE_ROW;
+}
+
+bool Database::addToBlacklist(int32_t room, int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db, "INSERT OR IGNORE INTO room_blacklist (room, account) VALUES (?, ?)");
+    insert.bind(1, room).bind(2, account);
+    return insert.run();
+}
+
+bool Database::isAddressBanned(int32_t room, uint32_t address)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT 1 FROM room_address_bans WHERE room = ? AND address = ?");
+    query.bind(1, room).bind(2, static_cast<int64_t>(address));
+    return query.step() == SQLITE_ROW;
+}
+
+bool Database::banAddress(int32_t room, uint32_t address)
+{
+    std::lock_guard lock(m_mutex);
+    Statement insert(m_db, "INSERT OR IGNORE INTO room_address_bans (room, address) VALUES (?, ?)");
+    insert.bind(1, room).bind(2, static_cast<int64_t>(address));
+    return insert.run();
+}
+
+std::optional<int64_t> Database::chatBanEnd(int32_t room, int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT until_ms FROM chat_bans WHERE room = ? AND account = ?");
+    query.bind(1, room).bind(2, account);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return query.integer(0);
+}
+
+bool Database::setChatBan(int32_t room, int32_t account, int64_t untilMs)
+{
+    std::lock_guard lock(m_mutex);
+    Statement upsert(m_db,
+                     "INSERT INTO chat_bans (room, account, until_ms) VALUES (?, ?, ?) "
+                     "ON CONFLICT (room, account) DO UPDATE SET until_ms = excluded.until_ms");
+    upsert.bind(1, room).bind(2, account).bind(3, untilMs);
+    return upsert.run();
+}
+
+bool Database::liftChatBan(int32_t room, int32_t account)
+{
+    std::lock_guard lock(m_mutex);
+    Statement remove(m_db, "DELETE FROM chat_bans WHERE room = ? AND account = ?");
+    remove.bind(1, room).bind(2, account);
+    return remove.run();
 }
 
 bool Database::addFavourite(int32_t account, int32_t room)

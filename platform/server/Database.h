@@ -1,7 +1,7 @@
 #pragma once
 
 // The platform's store: accounts with their balances and password verifiers,
-// hall areas and rooms, in one SQLite file. One connection, serialised by a
+// hall areas and rooms, room roles and bans, in one SQLite file. One connection, serialised by a
 // mutex, serves the lobby and web threads; every statement is
 // parameterised and every balance change is one transaction.
 
@@ -108,6 +108,19 @@ public:
     // The room managers a room keeps across sessions.
     QList<int32_t> roomManagers(int32_t room);
     bool addRoomManager(int32_t room, int32_t account);
+    // ViceOwner1-4 of a room (slot 0-3).
+    bool setViceOwner(int32_t room, int slot, int32_t account);
+    // A room's black-list and banned addresses (IPv4, network byte order),
+    // which entering is checked against.
+    bool isBlacklisted(int32_t room, int32_t account);
+    bool addToBlacklist(int32_t room, int32_t account);
+    bool isAddressBanned(int32_t room, uint32_t address);
+    bool banAddress(int32_t room, uint32_t address);
+    // Chat bans end at a wall-clock time (ms since the epoch), kept across
+    // entries and restarts until lifted.
+    std::optional<int64_t> chatBanEnd(int32_t room, int32_t account);
+    bool setChatBan(int32_t room, int32_t account, int64_t untilMs);
+    bool liftChatBan(int32_t room, int32_t account);
     // The rooms an account keeps among its favourites, in number order.
     bool addFavourite(int32_t account, int32_t room);
     QList<int32_t> favourites(int32_t account);

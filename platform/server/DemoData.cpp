@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -46,7 +47,13 @@ const DemoAccount Accounts[] = {
     {10014, "agent", "金牌代理", 14, 25, 2500, 0, 2000000, 500000, 6000, false},
     {10015, "ops", "运营小张", 15, 80, 100, 0, 50000, 0, 500, false},
     {10016, nullptr, "游客10016", 0, 0, 1080, 0, 0, 0, 0, true},
+    {10017, "vice", "演示副室主", 16, 1, 100, 0, 80000, 20000, 1500, false},
+    {10018, "kirin", "麒麟王者", 17, 1, 1096, 0, 9000000, 5000000, 50000, false},
+    {10019, "super", "超管小赵", 18, 1, 1060, 0, 6000000, 2000000, 20000, false},
 };
+
+// Room 1001's first vice owner.
+constexpr int32_t DemoViceOwner = 10017;
 
 const Area Areas[] = {
     {1, QStringLiteral("热门推荐"), 1, 1},
@@ -76,8 +83,10 @@ std::vector<Room> demoRooms()
     locked.password = QStringLiteral("1234");
     Room closed = demoRoom(1007, "关闭的房间", 2, 10003);
     closed.roomClosed = true;
+    Room demo = demoRoom(1001, "演示房间", 1, 10003);
+    demo.viceOwners[0] = DemoViceOwner;
     return {
-        demoRoom(1001, "演示房间", 1, 10003),
+        demo,
         locked,
         demoRoom(1003, "星光舞台", 2, 10012),
         demoRoom(1004, "午夜音乐厅", 3, 10013),
@@ -135,12 +144,22 @@ bool seed(Database& database, int hashIterations)
         if (!database.room(room.number) && !database.createRoom(room))
             return false;
     }
-    // The demo manager's right only where 10004 is the demo account, not a
-    // user who registered that number before.
-    const std::optional<Account> manager = database.account(10004);
-    if (!manager || manager->name.compare(QLatin1String("manager"), Qt::CaseInsensitive) != 0)
-        return true;
-    return database.addRoomManager(1001, 10004);
+    // The demo roles only where the numbers are the demo accounts, not users
+    // who registered those numbers before. A room 1001 of an older build
+    // gains its vice owner where it has none.
+    const auto isDemo = [&database](int32_t number, const char* name) {
+        const std::optional<Account> account = database.account(number);
+        return account && account->name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (isDemo(DemoViceOwner, "vice")) {
+        const std::optional<Room> room = database.room(1001);
+        const bool noVice =
+            room && std::all_of(std::begin(room->viceOwners), std::end(room->viceOwners),
+                                [](int32_t vice) { return vice == 0; });
+        if (noVice && !database.setViceOwner(1001, 0, DemoViceOwner))
+            return false;
+    }
+    return !isDemo(10004, "manager") || database.addRoomManager(1001, 10004);
 }
 
 } // namespace DemoData

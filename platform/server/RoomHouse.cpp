@@ -2,9 +2,11 @@
 
 #include "ChatTextRules.h"
 #include "Gbk.h"
+#include "NetUtils.h"
 #include "PasswordVerifier.h"
 #include "UserRights.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 using namespace RoomProtocol;
@@ -29,8 +31,12 @@ const QString ShakeTooOften = QStringLiteral("您发送窗口抖动过于频繁�
 const QString NoDice = QStringLiteral("本房间不允许掷骰子。");
 const QString DiceForVips = QStringLiteral("注册用户暂时无法使用此功能，请升级成VIP用户！");
 const QString FavouriteKept = QStringLiteral("已将本房间加入您的收藏。");
+const QString Blacklisted = QStringLiteral("您已被列入本房间黑名单，不能进入！");
+const QString AddressBanned = QStringLiteral("您的IP已被本房间封禁，不能进入！");
+const QString Kicked = QStringLiteral("您被管理员踢出了房间。");
+const QString AddressOf = QStringLiteral("%1(%2)的IP地址是：%3");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
-constexpr int VipLevel = 1010;
+constexpr int RoomChatBanKind = 2;
 
 constexpr int MasterRank = 50;
 constexpr int ViceOwnerRank = 49;
@@ -63,9 +69,16 @@ int RoomRank(const Account& account, const Room& room, const QList<int32_t>& man
     return account.userType;
 }
 
-RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox)
-    : m_database(database), m_outbox(outbox)
+RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox, WallClock wallClock)
+    : m_database(database), m_outbox(outbox), m_wallClock(wallClock ? std::move(wallClock) : [] {
+          return static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch());
+      })
 {
+}
+
+void RoomHouse::connected(ConnectionId connection, uint32_t address)
+{
+    m_addresses[connection] = address;
 }
 
 void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::time_point now)
@@ -100,6 +113,32 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         if (const auto it = m_sessions.find(connection); it != m_sessions.end())
             favourite(it->second);
         break;
+    case Envelope::kPunish:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            punish(it->second, envelope.punish());
+        break;
+    case Envelope::kChatBan:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            setChatBan(it->second, envelope.chat_ban());
+        break;
+    case Envelope::kTempManager:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end()) {
+            setTemporaryManager(it->second, envelope.temp_manager().user(),
+                                envelope.temp_manager().appoint());
+        }
+        break;
+    case Envelope::kRoomManager:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            addRoomManager(it->second, envelope.room_manager().user());
+        break;
+    case Envelope::kAddressQuery:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            queryAddress(it->second, envelope.address_query().user());
+        break;
+    case Envelope::kDetailQuery:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            queryDetail(it->second, envelope.detail_query().user());
+        break;
     default:
         break; // messages of the other direction are ignored
     }
@@ -108,6 +147,7 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
 void RoomHouse::disconnected(ConnectionId connection)
 {
     leave(connection);
+    m_addresses.erase(connection);
 }
 
 QHash<int32_t, int> RoomHouse::onlineCounts() const
@@ -156,8 +196,15 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     if (candidate.room.hasPassword && !SkipsRoomPassword(account->userType, account->userLevel) &&
         Gbk::decode(bytesOf(request.room_password())) != candidate.room.password)
         return refuse(connection, WrongRoomPassword);
-    if (candidate.room.roomClosed && !IsSiteStaff(account->userType) && rank != MasterRank)
+    const bool exempt = IsSiteStaff(account->userType) || rank == MasterRank;
+    if (candidate.room.roomClosed && !exempt)
         return refuse(connection, RoomClosed);
+    if (!exempt && m_database.isBlacklisted(request.room(), account->number))
+        return refuse(connection, Blacklisted);
+    const auto address = m_addresses.find(connection);
+    if (!exempt && address != m_addresses.end() &&
+        m_database.isAddressBanned(request.room(), address->second))
+        return refuse(connection, AddressBanned);
     if (roomIt == m_rooms.end())
         roomIt = m_rooms.emplace(loaded.room.number, std::move(loaded)).first;
     RoomState& state = roomIt->second;
@@ -170,18 +217,32 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     session.rank = rank;
     // The right to hide is the account's, as the hall judges it, whatever the room makes of it.
     session.hidden = request.hidden() && MayEnterHidden(account->userType, account->userLevel);
+    if (const std::optional<int64_t> banEnd = m_database.chatBanEnd(room.number, account->number)) {
+        if (*banEnd > m_wallClock()) {
+            session.state.chatBanned = true;
+            session.chatBanEndMs = *banEnd;
+            m_nextBanEndMs = m_nextBanEndMs == 0 ? *banEnd : std::min(m_nextBanEndMs, *banEnd);
+        } else {
+            m_database.liftChatBan(room.number, account->number); // it ended while away
+        }
+    }
 
     // A second entry of one account takes the place of the first, unseen by the others.
     bool replaced = false;
     if (Session* previous = sessionOf(state, account->number)) {
         const ConnectionId old = previous->connection;
-        // The user stays what the room made of the user: microphone, ban, seal.
+        // The user stays what the room made of the user: microphone, ban,
+        // seal, temporary manager.
         session.state = previous->state;
+        session.chatBanEndMs = std::max(session.chatBanEndMs, previous->chatBanEndMs);
+        session.temporaryManager = previous->temporaryManager;
+        session.rank = RoomRank(*account, room, state.managers, session.temporaryManager);
         Envelope dismissed;
         dismissed.mutable_dismissed()->set_reason(gbk(Replaced));
         m_outbox.send(old, dismissed);
         m_outbox.close(old);
         m_sessions.erase(old);
+        m_addresses.erase(old);
         std::replace(state.sessions.begin(), state.sessions.end(), old, connection);
         replaced = true;
     } else {
@@ -198,7 +259,7 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     *body->mutable_me() = userOf(me);
     body->set_gold(account->gold);
     body->set_score(account->score);
-    *body->mutable_settings() = settingsFor(room, rank);
+    *body->mutable_settings() = settingsFor(room, me.rank);
     body->mutable_notices()->set_welcome(gbk(room.welcome));
     for (const QString& text : room.notices)
         body->mutable_notices()->add_notices(gbk(text));
@@ -364,7 +425,7 @@ void RoomHouse::dice(Session& sender, Clock::time_point now)
     RoomState& state = m_rooms.at(sender.room);
     if (!state.room.allowDice && sender.rank != 255)
         return notice(sender.connection, NoDice);
-    if (sender.account.userLevel < VipLevel)
+    if (!IsVip(sender.account.userLevel))
         return notice(sender.connection, DiceForVips);
     if (!withinFloodLimit(sender, now))
         return;
@@ -384,6 +445,196 @@ void RoomHouse::favourite(const Session& sender)
         return;
     if (m_database.addFavourite(sender.account.number, sender.room))
         notice(sender.connection, FavouriteKept);
+}
+
+RoomHouse::Session* RoomHouse::permitted(const Session& sender, RoomOperation operation,
+                                         int32_t target)
+{
+    RoomState& state = m_rooms.at(sender.room);
+    Session* found = sessionOf(state, target);
+    OperationParties parties;
+    parties.sender.userType = sender.rank;
+    parties.sender.userLevel = sender.account.userLevel;
+    parties.sender.userId = sender.account.number;
+    parties.sender.masterId = state.room.masterId;
+    std::copy(std::begin(state.room.viceOwners), std::end(state.room.viceOwners),
+              parties.sender.viceOwners.begin());
+    parties.target.userId = target;
+    parties.present = found && sees(sender, *found);
+    if (parties.present) {
+        parties.target.userType = found->rank;
+        parties.target.micMode = found->state.micMode;
+        parties.target.chatBanned = found->state.chatBanned;
+        parties.target.sealImage = found->state.sealKey > 0 ? 0 : -1;
+        parties.targetLevel = found->account.userLevel;
+    }
+    const OperationRefusal refusal = CheckRoomOperation(operation, parties);
+    if (refusal == OperationRefusal::None)
+        return found;
+    qInfo().noquote() << "room:" << sender.account.number << "refused operation"
+                      << static_cast<int>(operation) << "on" << target;
+    notice(sender.connection, OperationRefusalText(refusal));
+    return nullptr;
+}
+
+void RoomHouse::punish(Session& sender, const PunishRequest& request)
+{
+    RoomOperation operation;
+    if (!PunishmentOperation(request.kind(), &operation))
+        return notice(sender.connection, OperationRefusalText(OperationRefusal::NoRight));
+    Session* target = permitted(sender, operation, request.user());
+    if (!target)
+        return;
+    const int32_t room = sender.room;
+    const int32_t account = target->account.number;
+    const ConnectionId connection = target->connection;
+    qInfo().noquote() << "room:" << sender.account.number << "punished" << account << "in" << room
+                      << "with kind" << request.kind();
+    if (operation == RoomOperation::KickAndBlacklist || operation == RoomOperation::Blacklist)
+        m_database.addToBlacklist(room, account);
+    if (operation == RoomOperation::KickAndBanAddress) {
+        if (const auto address = m_addresses.find(connection); address != m_addresses.end())
+            m_database.banAddress(room, address->second);
+    }
+    if (operation != RoomOperation::Blacklist)
+        dismiss(connection, Kicked);
+}
+
+void RoomHouse::setChatBan(Session& sender, const ChatBanRequest& request)
+{
+    const bool validBan = request.kind() == RoomChatBanKind &&
+                          (!request.ban() || (request.duration_ms() >= ChatBanMinMs &&
+                                              request.duration_ms() <= ChatBanMaxMs));
+    if (!validBan)
+        return notice(sender.connection, OperationRefusalText(OperationRefusal::NoRight));
+    Session* target = permitted(sender, RoomOperation::SetChatBan, request.user());
+    if (!target)
+        return;
+    if (request.ban()) {
+        const int64_t end = m_wallClock() + request.duration_ms();
+        m_database.setChatBan(target->room, target->account.number, end);
+        changeChatBan(*target, true, end);
+    } else {
+        m_database.liftChatBan(target->room, target->account.number);
+        changeChatBan(*target, false, 0);
+    }
+}
+
+void RoomHouse::changeChatBan(Session& session, bool banned, int64_t endMs)
+{
+    const bool changed = session.state.chatBanned != banned;
+    session.state.chatBanned = banned;
+    session.chatBanEndMs = endMs;
+    if (banned)
+        m_nextBanEndMs = m_nextBanEndMs == 0 ? endMs : std::min(m_nextBanEndMs, endMs);
+    if (!changed)
+        return;
+    Envelope message;
+    message.mutable_ban_changed()->set_id(session.account.number);
+    message.mutable_ban_changed()->set_banned(banned);
+    sendToViewers(session, message);
+}
+
+void RoomHouse::tick()
+{
+    const int64_t now = m_wallClock();
+    if (m_nextBanEndMs == 0 || now < m_nextBanEndMs)
+        return;
+    m_nextBanEndMs = 0;
+    for (auto& [connection, session] : m_sessions) {
+        if (!session.state.chatBanned || session.chatBanEndMs == 0)
+            continue;
+        if (session.chatBanEndMs <= now) {
+            m_database.liftChatBan(session.room, session.account.number);
+            changeChatBan(session, false, 0);
+        } else {
+            m_nextBanEndMs = m_nextBanEndMs == 0 ? session.chatBanEndMs
+                                                 : std::min(m_nextBanEndMs, session.chatBanEndMs);
+        }
+    }
+}
+
+void RoomHouse::setTemporaryManager(Session& sender, int32_t target, bool appoint)
+{
+    Session* found = permitted(
+        sender, appoint ? RoomOperation::AddTempManager : RoomOperation::RemoveTempManager, target);
+    if (!found)
+        return;
+    found->temporaryManager = appoint;
+    rerank(*found);
+}
+
+void RoomHouse::addRoomManager(Session& sender, int32_t target)
+{
+    Session* found = permitted(sender, RoomOperation::AddRoomManager, target);
+    if (!found)
+        return;
+    RoomState& state = m_rooms.at(sender.room);
+    if (!m_database.addRoomManager(state.room.number, found->account.number))
+        return notice(sender.connection, OperationRefusalText(OperationRefusal::NoRight));
+    if (!state.managers.contains(found->account.number))
+        state.managers.append(found->account.number);
+    rerank(*found);
+}
+
+void RoomHouse::rerank(Session& session)
+{
+    const RoomState& state = m_rooms.at(session.room);
+    const int rank =
+        RoomRank(session.account, state.room, state.managers, session.temporaryManager);
+    if (rank == session.rank)
+        return;
+    session.rank = rank;
+    Envelope message;
+    message.mutable_type_changed()->set_id(session.account.number);
+    message.mutable_type_changed()->set_type(rank);
+    sendToViewers(session, message);
+}
+
+void RoomHouse::queryAddress(Session& sender, int32_t target)
+{
+    const Session* found = permitted(sender, RoomOperation::QueryAddress, target);
+    if (!found)
+        return;
+    const auto address = m_addresses.find(found->connection);
+    notice(sender.connection,
+           AddressOf.arg(found->account.nickName, QString::number(found->account.number),
+                         IpToText(address != m_addresses.end() ? address->second : 0)));
+}
+
+void RoomHouse::queryDetail(Session& sender, int32_t target)
+{
+    const Session* found = permitted(sender, RoomOperation::QueryDetail, target);
+    if (!found)
+        return;
+    // The balances as the store holds them now, not as they were at entry.
+    const std::optional<Account> account = m_database.account(found->account.number);
+    const auto address = m_addresses.find(found->connection);
+    Envelope message;
+    UserDetail* detail = message.mutable_detail();
+    detail->set_id(found->account.number);
+    detail->set_score(account ? account->score : found->account.score);
+    detail->set_gold(account ? account->gold : found->account.gold);
+    detail->set_address(address != m_addresses.end() ? address->second : 0);
+    m_outbox.send(sender.connection, message);
+}
+
+void RoomHouse::dismiss(ConnectionId connection, const QString& reason)
+{
+    Envelope dismissed;
+    dismissed.mutable_dismissed()->set_reason(gbk(reason));
+    m_outbox.send(connection, dismissed);
+    m_outbox.close(connection);
+    leave(connection);
+    m_addresses.erase(connection);
+}
+
+void RoomHouse::sendToViewers(const Session& user, const Envelope& message)
+{
+    for (const ConnectionId other : m_rooms.at(user.room).sessions) {
+        if (other == user.connection || sees(m_sessions.at(other), user))
+            m_outbox.send(other, message);
+    }
 }
 
 User RoomHouse::userOf(const Session& session) const

@@ -11,9 +11,12 @@
 
 #include <QHash>
 
+#include "ManagementRules.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -48,13 +51,24 @@ public:
     static constexpr int FloodLines = 6;
     static constexpr std::chrono::seconds FloodWindow{5};
 
-    RoomHouse(Database& database, RoomOutbox& outbox);
+    // Chat bans end at wall-clock times (ms since the epoch), which
+    // wallClock gives; the system clock when none is given.
+    using WallClock = std::function<int64_t()>;
+    // The shortest and longest chat ban.
+    static constexpr int64_t ChatBanMinMs = 60'000;
+    static constexpr int64_t ChatBanMaxMs = 7 * 86'400'000LL;
 
+    RoomHouse(Database& database, RoomOutbox& outbox, WallClock wallClock = {});
+
+    // A connection came from this IPv4 address (network byte order).
+    void connected(ConnectionId connection, uint32_t address);
     // One message (the bytes after the leading 133) from a connection.
     void receive(ConnectionId connection, QByteArrayView message,
                  Clock::time_point now = Clock::now());
     // The connection ended (notice or lost link).
     void disconnected(ConnectionId connection);
+    // Lifts the chat bans that have ended; the service calls it often.
+    void tick();
 
     // Visible users per room, for the hall's navigation list; any thread.
     QHash<int32_t, int> onlineCounts() const;
@@ -81,6 +95,8 @@ private:
         int rank = 0;
         bool hidden = false;
         UserState state;
+        bool temporaryManager = false;
+        int64_t chatBanEndMs = 0; // while state.chatBanned
         std::deque<Clock::time_point> recentLines;
         std::optional<Clock::time_point> lastShake;
     };
@@ -96,6 +112,23 @@ private:
     void shake(Session& sender, int32_t target, Clock::time_point now);
     void dice(Session& sender, Clock::time_point now);
     void favourite(const Session& sender);
+    // Room management: each checks the operation first.
+    void punish(Session& sender, const RoomProtocol::PunishRequest& request);
+    void setChatBan(Session& sender, const RoomProtocol::ChatBanRequest& request);
+    void setTemporaryManager(Session& sender, int32_t target, bool appoint);
+    void addRoomManager(Session& sender, int32_t target);
+    void queryAddress(Session& sender, int32_t target);
+    void queryDetail(Session& sender, int32_t target);
+    // The target when the sender may carry out the operation on it; nullptr
+    // after the refusal's notice.
+    Session* permitted(const Session& sender, RoomOperation operation, int32_t target);
+    // Ends a session with a reason shown to its user; the others see it leave.
+    void dismiss(ConnectionId connection, const QString& reason);
+    // The room rank again after a role changed; the change goes to everybody who sees the user.
+    void rerank(Session& session);
+    void changeChatBan(Session& session, bool banned, int64_t endMs);
+    // Sends the message to every session of the room that sees the user, the user included.
+    void sendToViewers(const Session& user, const RoomProtocol::Envelope& message);
     // Counts a line against the flood limit; false (and the notice) when over it.
     bool withinFloodLimit(Session& sender, Clock::time_point now);
     void leave(ConnectionId connection);
@@ -110,6 +143,10 @@ private:
 
     Database& m_database;
     RoomOutbox& m_outbox;
+    WallClock m_wallClock;
+    std::unordered_map<ConnectionId, uint32_t> m_addresses;
+    // The earliest end of a chat ban held here; tick() does nothing before it.
+    int64_t m_nextBanEndMs = 0;
     std::unordered_map<ConnectionId, Session> m_sessions;
     std::mt19937 m_dice{std::random_device{}()};
     std::map<int32_t, RoomState> m_rooms;

@@ -39,6 +39,9 @@ void RoomService::run()
             if (packet->data.empty())
                 continue;
             switch (packet->data[0]) {
+            case net::PacketId::NewIncoming:
+                m_house.connected(packet->connection, packet->address);
+                break;
             case net::PacketId::MessageUser:
                 m_house.receive(
                     packet->connection,
@@ -53,6 +56,7 @@ void RoomService::run()
                 break;
             }
         }
+        m_house.tick();
     }
 }
 

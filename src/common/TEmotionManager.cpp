@@ -1,6 +1,7 @@
 #include "TEmotionManager.h"
 
 #include "AppPaths.h"
+#include "UserRights.h"
 #include "Vocabulary.h"
 #include "XmlCatalogue.h"
 
@@ -31,6 +32,5 @@ bool MaySendEmotion(int ownType, int ownLevel, const QString& tabCode)
         return true;
     // Registered users are of type 1 whatever their level: a VIP level (the
     // guest level aside) opens the members' faces as the refusal promises.
-    const bool vip = ownLevel >= VipLevel && ownLevel != GuestLevel;
-    return vip || (ownType > 1 && ownLevel > 100);
+    return IsVip(ownLevel) || (ownType > 1 && ownLevel > 100);
 }

@@ -1,5 +1,7 @@
 #include "UserRights.h"
 
+#include "Vocabulary.h"
+
 namespace {
 
 bool isHighStaff(int type)
@@ -32,4 +34,30 @@ bool MaySeeHiddenUser(int viewerType, int viewerLevel, int hiddenType)
     if (!seesHidden)
         return false;
     return !isHighStaff(hiddenType) || isHighStaff(viewerType);
+}
+
+bool IsVip(int userLevel)
+{
+    return userLevel >= VipLevel && userLevel != GuestLevel;
+}
+
+bool HasLevelRight(int userLevel, int fromLevel)
+{
+    return userLevel >= fromLevel && userLevel / 100 == 10 && userLevel != GuestLevel;
+}
+
+int LevelRightWeight(int userLevel)
+{
+    return HasLevelRight(userLevel, 1050) ? userLevel : 0;
+}
+
+bool Outranks(int senderType, int senderLevel, int targetType, int targetLevel)
+{
+    const int sender = senderType & 0xFF;
+    const int target = targetType & 0xFF;
+    if (sender != target)
+        return sender > target;
+    constexpr int TemporaryManagerType = 29;
+    return sender < TemporaryManagerType &&
+           LevelRightWeight(senderLevel) > LevelRightWeight(targetLevel);
 }

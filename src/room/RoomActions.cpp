@@ -30,6 +30,68 @@ void RoomActions::SendChat(int32_t toUid, const QString& toNick, bool whisper, b
     }
 }
 
+void RoomActions::PunishUser(Punishment punishment, int32_t uid)
+{
+    if (m_engine)
+        m_engine->PunishUser(static_cast<int32_t>(punishment), uid);
+}
+
+void RoomActions::SetChatBan(int32_t uid, bool ban)
+{
+    constexpr int32_t RoomBan = 2;
+    constexpr int32_t DayMs = 86400000;
+    if (m_engine)
+        m_engine->SetChatBan(uid, RoomBan, DayMs, ban ? 1 : 0);
+}
+
+void RoomActions::AddTempManager(int32_t uid)
+{
+    if (m_engine)
+        m_engine->AddTempManager(uid);
+}
+
+void RoomActions::RemoveTempManager(int32_t uid)
+{
+    if (m_engine)
+        m_engine->RemoveTempManager(uid);
+}
+
+void RoomActions::AddRoomManager(int32_t uid)
+{
+    if (m_engine)
+        m_engine->AddRoomManager(uid);
+}
+
+void RoomActions::QueryUserIP(int32_t uid)
+{
+    if (m_engine)
+        m_engine->QueryUserIP(uid);
+}
+
+void RoomActions::QueryUserDetail(int32_t uid)
+{
+    if (m_engine)
+        m_engine->QueryUserDetail(uid);
+}
+
+void RoomActions::InviteToMic(int32_t micMode, int32_t uid)
+{
+    if (m_engine)
+        m_engine->InviteToMic(micMode, uid);
+}
+
+void RoomActions::DropUserMic(int32_t uid)
+{
+    if (m_engine)
+        m_engine->DropUserMic(uid);
+}
+
+void RoomActions::ConnectPrivateMic(int32_t uid)
+{
+    if (m_engine)
+        m_engine->ConnectPrivateMic(uid);
+}
+
 void RoomActions::ShakeUser(int32_t uid)
 {
     if (m_engine)
@@ -84,4 +146,16 @@ bool RoomActions::AllowsColourWords() const
 int32_t RoomActions::RoomOwner() const
 {
     return m_engine ? m_engine->GetRoomSettings()->MasterID : 0;
+}
+
+RoomOwners RoomActions::Owners() const
+{
+    RoomOwners owners;
+    if (!m_engine)
+        return owners;
+    const TRoomSettings* settings = m_engine->GetRoomSettings();
+    owners.masterId = settings->MasterID;
+    owners.viceOwners = {settings->ViceOwner1, settings->ViceOwner2, settings->ViceOwner3,
+                         settings->ViceOwner4};
+    return owners;
 }

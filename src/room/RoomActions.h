@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 struct RoomMyInfo
@@ -24,6 +25,22 @@ struct RoomMyInfo
     int16_t userLevel = 0;
     int16_t micMode = 0;
     bool chatBanned = false;
+};
+
+// The room's owners as its settings name them.
+struct RoomOwners
+{
+    int32_t masterId = 0;
+    std::array<int32_t, 4> viceOwners{};
+};
+
+// What PunishUser does to a user.
+enum class Punishment : int32_t
+{
+    Kick = 1,
+    KickAndBlacklist = 2,
+    KickAndBanAddress = 3,
+    Blacklist = 4,
 };
 
 class RoomActions
@@ -41,6 +58,19 @@ public:
     void SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);
 
+    // Room management on one user; the room service decides.
+    void PunishUser(Punishment punishment, int32_t uid);
+    // A day's room chat ban, or its end.
+    void SetChatBan(int32_t uid, bool ban);
+    void AddTempManager(int32_t uid);
+    void RemoveTempManager(int32_t uid);
+    void AddRoomManager(int32_t uid);
+    void QueryUserIP(int32_t uid);
+    void QueryUserDetail(int32_t uid);
+    void InviteToMic(int32_t micMode, int32_t uid);
+    void DropUserMic(int32_t uid);
+    void ConnectPrivateMic(int32_t uid);
+
     void ShakeUser(int32_t uid);
     void RollDice(int32_t value);
     void AddFavourite();
@@ -48,6 +78,7 @@ public:
     RoomMyInfo MyInfo() const;
     // MasterID of the room settings; 0 without an engine.
     int32_t RoomOwner() const;
+    RoomOwners Owners() const;
     // Whether the room allows public and private chat.
     bool AllowsPublicChat() const;
     bool AllowsPrivateChat() const;

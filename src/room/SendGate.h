@@ -6,7 +6,7 @@
 // editor's limit stays unsent. A window shake: ranks from 10, to a chosen
 // user, at most one in ten seconds.
 
-#include "Vocabulary.h"
+#include "UserRights.h"
 
 #include <QString>
 
@@ -52,10 +52,5 @@ ShakeRefusal CheckShake(int ownType, int32_t targetId, qint64 nowMs, qint64 last
 // The text shown for a refusal (a system message; TooLong is a message box).
 QString SendRefusalText(SendRefusal refusal);
 
-// VIP levels (1010 and up) throw the dice and answer automatically.
-constexpr bool IsVip(int userLevel)
-{
-    return userLevel >= VipLevel;
-}
-// The system message shown to others who try.
+// The system message shown to users who are no VIP (IsVip) and try.
 QString VipNotice();

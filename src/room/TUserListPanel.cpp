@@ -120,6 +120,9 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     lvList->verticalScrollBar()->setSingleStep(10);
     lvList->verticalScrollBar()->setPageStep(50);
     lvList->setHeaderHidden(true);
+    // The skin's rules reach the list's parts by these names.
+    lvList->verticalScrollBar()->setProperty("skin", QStringLiteral("vscrollbar"));
+    lvList->header()->setProperty("skin", QStringLiteral("headerbutton"));
     lvList->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvList->setSelectionMode(QAbstractItemView::SingleSelection);
     lvList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -128,6 +131,12 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     lvList->setFont(QFont(QStringLiteral("宋体"), 9));
     lvList->setMouseTracking(true);
     lvList->viewport()->installEventFilter(this);
+    // The user menu opens on a selected row only (a right press selects its row).
+    lvList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (SelectedUser())
+            emit OnUserMenu(lvList->viewport()->mapToGlobal(pos));
+    });
     const int widths[UserListModel::ColumnCount] = {20, 20, 20, 105, 70};
     for (int column = 0; column < UserListModel::ColumnCount; ++column)
         lvList->setColumnWidth(column, widths[column]);
@@ -139,7 +148,9 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     edtSearch = new QLineEdit(pnlSearch);
     edtSearch->setFixedHeight(22);
     edtSearch->setMaximumWidth(180);
+    edtSearch->setProperty("skin", QStringLiteral("edit"));
     btnSearch = new QPushButton(pnlSearch);
+    btnSearch->setProperty("skin", QStringLiteral("toolbutton"));
     btnSearch->setFixedSize(15, 15);
     btnSearch->hide();
     auto* search = new QHBoxLayout(pnlSearch);

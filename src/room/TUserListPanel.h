@@ -52,6 +52,8 @@ public:
 signals:
     void OnSelectUser(int32_t uid, const QString& nickName);
     void OnSelectUserToGift(int32_t uid, const QString& nickName);
+    // The user menu is asked for at this screen point, on the selected row.
+    void OnUserMenu(const QPoint& globalPos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
+#include "RoomUserMenu.h"
 #include "SendGate.h"
 #include "THTMLRoomNote.h"
 #include "THtmlChatEdit.h"
@@ -286,6 +287,31 @@ void TfrmRoom::wireConcerns()
     connect(&m_users, &RoomUsers::userLeft, frameChatView, &TframeChatView::RemoveChatTarget);
     connect(&m_users, &RoomUsers::nickNameChanged, frameChatView,
             &TframeChatView::RenameChatTarget);
+    m_userMenu = new RoomUserMenu(m_connection.actions(), m_data.imgLstUserMenu, this);
+    connect(pnlUserList, &TUserListPanel::OnUserMenu, this, [this](const QPoint& globalPos) {
+        if (const TUserListItem* user = pnlUserList->SelectedUser())
+            m_userMenu->Popup(*user, globalPos);
+    });
+    connect(m_userMenu, &RoomUserMenu::chatTargetChosen, this,
+            [this](int32_t uid, const QString& nickName) {
+                frameChatView->SetChatTarget(uid, nickName);
+                frameChatView->hceChat->setFocus();
+            });
+    // The gift and seal dialogs are not built yet: their entries say so.
+    const auto notOpenYet = [this](QAction* entry) {
+        return [this, entry](int32_t, const QString&) {
+            m_chat.SystemMessage(QStringLiteral("“%1”功能暂未开放。").arg(entry->text()));
+        };
+    };
+    connect(m_userMenu, &RoomUserMenu::giftReceiverChosen, this,
+            notOpenYet(m_userMenu->miSelectGiveUser));
+    connect(m_userMenu, &RoomUserMenu::giftMessageRequested, this,
+            notOpenYet(m_userMenu->miGiftAttachMessage));
+    connect(m_userMenu, &RoomUserMenu::worldGiftRequested, this,
+            notOpenYet(m_userMenu->miGiveWorldGiftProp));
+    connect(m_userMenu, &RoomUserMenu::sealRequested, this, notOpenYet(m_userMenu->miSeal));
+    connect(m_userMenu, &RoomUserMenu::clearSealRequested, this,
+            notOpenYet(m_userMenu->miClearSeal));
     connect(btnLookMe, &QPushButton::clicked, this,
             [this] { pnlUserList->SelectUser(m_users.ownId()); });
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {

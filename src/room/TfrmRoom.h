@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class RoomChatTools;
+class RoomUserMenu;
 class RoomCreationHint;
 class TgSkarn;
 class THTMLRoomNote;
@@ -63,6 +64,7 @@ public:
     RoomChat& chat() { return m_chat; }
     RoomGifts& gifts() { return m_gifts; }
     RoomChatTools& chatTools() { return *m_chatTools; }
+    RoomUserMenu& userMenu() { return *m_userMenu; }
     IClientViewSink& sink() { return m_sink; }
 
     void StartShake();
@@ -133,6 +135,7 @@ private:
     RoomNotices m_notices;
     RoomSink m_sink;
     RoomChatTools* m_chatTools = nullptr;
+    RoomUserMenu* m_userMenu = nullptr;
     CloseCallback m_closeCallback;
     ShakeMotion m_shake;
     QElapsedTimer m_clock;

@@ -123,7 +123,7 @@ int32_t UdpSocket::Connect(const char* host, int32_t port)
 {
     Close(0);
     m_peer = std::make_unique<net::Peer>(m_settings);
-    if (!m_peer->Startup(1))
+    if (!m_peer->Startup(1, m_sourceAddress))
         return 0; // the peer is released by the next Close
     if (!m_dispatcher)
         m_dispatcher = new Dispatcher(this);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 class QObject;
@@ -42,6 +43,9 @@ public:
     int32_t Send(const void* data, int32_t length) override;
     int32_t Close(int32_t notify) override;
 
+    // The local IPv4 address the next Connect binds to; empty for any.
+    void SetSourceAddress(std::string address) { m_sourceAddress = std::move(address); }
+
     // The packet handler: what the dispatcher runs for each posted packet.
     void HandlePacket(std::unique_ptr<net::Packet> packet);
 
@@ -54,6 +58,7 @@ private:
     void dispatch(const uint8_t* bytes, size_t length);
 
     net::PeerSettings m_settings;
+    std::string m_sourceAddress;
     std::atomic<int32_t> m_refCount{0};
     int32_t m_closedByServer = 0;
     std::array<uint8_t, net::Peer::MaximumPacketSize> m_sendBuffer{};

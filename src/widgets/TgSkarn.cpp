@@ -101,6 +101,7 @@ TgSkarn::TgSkarn(TivanoApplication* application)
     m_resources->LoadImageStrip(imgLstUserOrder, QStringLiteral("UserOrder"), bmp);
     m_resources->LoadImageStrip(imgLstNavigation, QStringLiteral("HallNavigation"), bmp);
     m_resources->LoadImageStrip(imgLstMicro, QStringLiteral("MicroType"), bmp);
+    m_resources->LoadImageStrip(imgLstUserMenu, QStringLiteral("UserMenu"), bmp);
     m_resources->LoadImageStrip(FaceList, QStringLiteral("UserHead"), bmp);
     pngUserList = drawBadge();
     WriteDebugLine(QStringLiteral("data module: image strips %1 %2 %3 %4")

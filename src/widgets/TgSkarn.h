@@ -36,6 +36,7 @@ public:
     ImageList imgLstUserOrder{16, 16};
     ImageList FaceList{40, 40, QColor(0xFF, 0xFF, 0xE1)}; // colour value 14811135
     ImageList imgLstMicro{16, 16};
+    ImageList imgLstUserMenu{16, 16}; // the pictures of the room's user menu
     ImageList imgLstNavigation{42, 41};
     ImageList imgSeal{65, 32};
     ImageList PngSeal{45, 22};

@@ -349,6 +349,62 @@ QImage microTypeStrip()
     });
 }
 
+QImage userMenuStrip()
+{
+    return strip(16, 16, 8, [](QPainter& p, int i) {
+        const QRectF box(0, 0, 16, 16);
+        switch (i) {
+        case 0: { // a gift box
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(220, 50, 70));
+            p.drawRect(QRectF(2, 6, 12, 9));
+            p.setBrush(QColor(250, 200, 40));
+            p.drawRect(QRectF(7, 6, 2, 9));
+            p.drawRect(QRectF(1, 4, 14, 3));
+            p.drawEllipse(QRectF(4, 1, 4, 4));
+            p.drawEllipse(QRectF(8, 1, 4, 4));
+            break;
+        }
+        case 1: // a card with a face: the user's details
+            p.setPen(QPen(QColor(70, 90, 130), 1));
+            p.setBrush(QColor(235, 242, 255));
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            drawFace(p, QRectF(3, 4, 7, 7), 3);
+            break;
+        case 2:
+            drawCamera(p, box);
+            break;
+        case 3:
+            drawMicrophone(p, box, QColor(150, 150, 150));
+            break;
+        case 4:
+            drawMicrophone(p, box, QColor(40, 150, 60));
+            break;
+        case 5:
+            drawMicrophone(p, box, QColor(150, 150, 150));
+            p.setPen(QPen(QColor(210, 30, 30), 2));
+            p.drawLine(QPointF(3, 3), QPointF(13, 13));
+            break;
+        case 6: // a manager's star
+        {
+            QPolygonF star;
+            for (int k = 0; k < 10; ++k) {
+                const qreal r = k % 2 == 0 ? 7.5 : 3.2;
+                const qreal a = M_PI / 2 + k * M_PI / 5;
+                star << QPointF(8 + r * std::cos(a), 8.5 - r * std::sin(a));
+            }
+            p.setPen(QPen(QColor(170, 110, 0), 1));
+            p.setBrush(QColor(255, 200, 40));
+            p.drawPolygon(star);
+            break;
+        }
+        default:
+            drawNoSpeech(p, box);
+            break;
+        }
+    });
+}
+
 QImage hallNavigationStrip()
 {
     static const QStringList glyphs{

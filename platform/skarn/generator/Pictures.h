@@ -13,10 +13,13 @@
 namespace Pictures {
 
 // Image-list strips, one row of tiles each.
-QImage userLevelStrip();      // 16 x 16: faces 0-38, no-speech 39, user 40, camera 41, mics 42-46
-QImage userOrderStrip();      // 16 x 16: rank icons 47-174, four animation frames per rank
-QImage userHeadStrip();       // 40 x 40: faces 0-38
-QImage microTypeStrip();      // 16 x 16: microphone kinds 0-5
+QImage userLevelStrip(); // 16 x 16: faces 0-38, no-speech 39, user 40, camera 41, mics 42-46
+QImage userOrderStrip(); // 16 x 16: rank icons 47-174, four animation frames per rank
+QImage userHeadStrip();  // 40 x 40: faces 0-38
+QImage microTypeStrip(); // 16 x 16: microphone kinds 0-5
+// 16 x 16: the user menu's gift 0, details 1, private video 2, microphone 3,
+// invitation 4, private microphone's end 5, temporary manager 6, chat ban 7
+QImage userMenuStrip();
 QImage hallNavigationStrip(); // 42 x 41: hall areas
 
 QList<QImage> loginBarFrames();

@@ -66,6 +66,7 @@ int writeBundle(const QString& folder, const QString& pages)
     bitmap(QStringLiteral("UserOrder"), Pictures::userOrderStrip());
     bitmap(QStringLiteral("UserHead"), Pictures::userHeadStrip());
     bitmap(QStringLiteral("MicroType"), Pictures::microTypeStrip());
+    bitmap(QStringLiteral("UserMenu"), Pictures::userMenuStrip());
     bitmap(QStringLiteral("HallNavigation"), Pictures::hallNavigationStrip());
     gif(QStringLiteral("imageLoginBar"), Pictures::loginBarFrames(), 12);
     gif(QStringLiteral("gifDownLoad"), Pictures::downloadFrames(), 10);
