@@ -318,11 +318,11 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     // The engine reads the client's sink variable at every call.
     client.clearEvents();
     client.setSinkVariable(false);
-    client.engine()->QueryUserDetail(10001);
+    client.engine()->SendGift(10002, 1, 1, "", 0);
     QCoreApplication::sendPostedEvents(); // the engine's answer is a posted event
     client.setSinkVariable(true);
     EXPECT_TRUE(client.events().empty());
-    client.engine()->QueryUserDetail(10001);
+    client.engine()->SendGift(10002, 1, 1, "", 0);
     EXPECT_TRUE(client.waitFor("OnShowMessage"));
 }
 

@@ -8,8 +8,7 @@
 #include "Digest.h"
 #include "Gbk.h"
 #include "PasswordVerifier.h"
-#include "RoomHouse.h"
-#include "TestSupport.h"
+#include "RoomHouseFixture.h"
 
 #include <QFile>
 
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace RoomProtocol;
+using RoomHouseTesting::House;
 
 namespace {
 
@@ -88,68 +88,6 @@ TEST(RoomRank, SiteRanksWinThenTheRoomsRoles)
     EXPECT_EQ(RoomRank(account(12, 255), room, managers, false), 255);
     EXPECT_EQ(RoomRank(account(0, 1), Room{}, {}, false), 1) << "no master is nobody's rank";
 }
-
-// Every message the house sends, per connection, and the closed connections.
-class RecordingOutbox final : public RoomOutbox
-{
-public:
-    void send(ConnectionId connection, const Envelope& message) override
-    {
-        sent.push_back({connection, message});
-    }
-    void close(ConnectionId connection) override { closed.push_back(connection); }
-
-    std::vector<Envelope> to(ConnectionId connection, Envelope::BodyCase kind) const
-    {
-        std::vector<Envelope> found;
-        for (const auto& [target, message] : sent) {
-            if (target == connection && message.body_case() == kind)
-                found.push_back(message);
-        }
-        return found;
-    }
-
-    std::vector<std::pair<ConnectionId, Envelope>> sent;
-    std::vector<ConnectionId> closed;
-};
-
-class House : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        const QString path = TestSupport::appDir() + "house-" + name + ".db";
-        QFile::remove(path);
-        ASSERT_TRUE(db.open(path));
-        ASSERT_TRUE(DemoData::seed(db, 1));
-    }
-
-    void enter(ConnectionId connection, int32_t user, int32_t room = 1001, bool hidden = false)
-    {
-        Envelope message;
-        EnterRequest* request = message.mutable_enter();
-        request->set_version(Version);
-        request->set_room(room);
-        request->set_user(user);
-        request->set_password_digest(Md5Hex("demo123").toStdString());
-        request->set_hidden(hidden);
-        house.receive(connection, encodeMessage(message));
-    }
-
-    void say(ConnectionId connection, const QString& content, RoomHouse::Clock::time_point now)
-    {
-        Envelope message;
-        message.mutable_chat()->set_text(fieldOf(
-            Gbk::encode(QStringLiteral("<FONT STYLE=\"color:#000000\">%1</FONT>").arg(content))));
-        house.receive(connection, encodeMessage(message), now);
-    }
-
-    Database db;
-    RecordingOutbox outbox;
-    RoomHouse house{db, outbox};
-};
 
 TEST_F(House, EntrySequenceAndCounts)
 {

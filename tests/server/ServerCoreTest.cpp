@@ -187,8 +187,8 @@ TEST_F(Store, NewAccountsTakeTheNextNumberAndSurviveReopening)
     guest.verifier = PasswordVerifier::make(DemoDigest, 10);
     const auto stored = db.createAccount(guest);
     ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->number, 10017);
-    EXPECT_EQ(stored->nickName, QStringLiteral("游客10017"));
+    EXPECT_EQ(stored->number, 10020);
+    EXPECT_EQ(stored->nickName, QStringLiteral("游客10020"));
     Account named;
     named.name = "Demo"; // taken, in another case
     named.nickName = "x";
@@ -198,7 +198,7 @@ TEST_F(Store, NewAccountsTakeTheNextNumberAndSurviveReopening)
 
     Database reopened;
     ASSERT_TRUE(reopened.open(m_path));
-    EXPECT_TRUE(reopened.account(10017)->guest);
+    EXPECT_TRUE(reopened.account(10020)->guest);
     EXPECT_EQ(reopened.account(10001)->bank, 50500);
 }
 

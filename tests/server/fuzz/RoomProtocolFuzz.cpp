@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CheckingOutbox outbox;
     RoomHouse house(demoDatabase(), outbox);
+    for (ConnectionId connection = 1; connection <= 4; ++connection)
+        house.connected(connection, 0x0100007F + (connection << 24)); // 127.0.0.1 + connection
     size_t at = 0;
     while (at + 3 <= size) {
         const ConnectionId connection = data[at] % 4 + 1;
@@ -69,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             house.receive(connection,
                           whole.sliced(static_cast<qsizetype>(at), static_cast<qsizetype>(length)));
         at += length;
+        house.tick();
     }
     return 0;
 }
