@@ -502,3 +502,79 @@ TEST(RoomEngineEntry, AnUnansweredEntryFailsAfterItsBound)
 }
 
 } // namespace
+
+// Management through the engines: the records change before their events, so
+// a window reading them from inside the event sees the new rank and ban.
+TEST_F(RoomEngine, RankAndBanChangesReachEveryoneWithTheRecordsAhead)
+{
+    EngineClient manager;
+    ASSERT_TRUE(enterRoom(manager, 1001, 10004));
+    EngineClient target;
+    ASSERT_TRUE(enterRoom(target, 1001, 10002));
+    EngineClient witness;
+    ASSERT_TRUE(enterRoom(witness, 1001, 10001));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(manager, 10001) && hasUser(target, 10001); }));
+
+    int16_t ownTypeAtEvent = 0;
+    target.onEvent = [&](const EngineEvent& event) {
+        if (event.name == "OnUserTypeChanged")
+            ownTypeAtEvent = target.engine()->GetMyInfo()->UserType;
+    };
+    int16_t listedTypeAtEvent = 0;
+    int ownBanAtEvent = -1;
+    witness.onEvent = [&](const EngineEvent& event) {
+        if (event.name == "OnUserTypeChanged")
+            listedTypeAtEvent = witness.engine()->GetUserInfo(10002)->UserType;
+        if (event.name == "OnChatBanChanged")
+            ownBanAtEvent = witness.engine()->GetMyInfo()->ChatBanned;
+    };
+    manager.engine()->AddTempManager(10002);
+    ASSERT_TRUE(target.waitFor("OnUserTypeChanged"));
+    ASSERT_TRUE(witness.waitFor("OnUserTypeChanged"));
+    EXPECT_EQ(ownTypeAtEvent, 29);
+    EXPECT_EQ(listedTypeAtEvent, 29);
+    EXPECT_EQ(witness.eventsNamed("OnUserTypeChanged")[0].numbers,
+              (std::vector<int64_t>{10002, 29}));
+
+    manager.engine()->SetChatBan(10001, 2, 86400000, 1);
+    ASSERT_TRUE(witness.waitFor("OnChatBanChanged"));
+    EXPECT_EQ(ownBanAtEvent, 1);
+    // A banned line sent straight through the engine is still refused.
+    witness.clearEvents();
+    target.clearEvents();
+    witness.engine()->SendChat(0, "", 0, 0, "<FONT STYLE=\"color:#000000\">hi</FONT>");
+    ASSERT_TRUE(witness.waitFor("OnShowMessage"));
+    EXPECT_TRUE(witness.eventsNamed("OnShowMessage")[0].texts[0].contains(
+        QStringLiteral("您在本房间被禁止发言")));
+    EXPECT_FALSE(target.has("OnShowMessage"));
+
+    // The temporary manager may lift it.
+    target.engine()->SetChatBan(10001, 2, 86400000, 0);
+    ASSERT_TRUE(witness.waitFor("OnChatBanChanged"));
+    EXPECT_EQ(ownBanAtEvent, 0);
+}
+
+TEST_F(RoomEngine, OperationsBeyondTheRankAreRefusedByTheService)
+{
+    EngineClient user;
+    ASSERT_TRUE(enterRoom(user, 1001, 10001));
+    EngineClient other;
+    ASSERT_TRUE(enterRoom(other, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(user, 10002); }));
+    other.clearEvents();
+    user.clearEvents();
+    // Whatever the menu would have shown, a registered user may do none of these.
+    user.engine()->PunishUser(1, 10002);
+    user.engine()->SetChatBan(10002, 2, 86400000, 1);
+    user.engine()->AddTempManager(10002);
+    user.engine()->AddRoomManager(10002);
+    user.engine()->QueryUserIP(10002);
+    user.engine()->QueryUserDetail(10002);
+    ASSERT_TRUE(waitUntil([&] { return user.eventsNamed("OnShowMessage").size() >= 6; }));
+    for (const EngineEvent& event : user.eventsNamed("OnShowMessage"))
+        EXPECT_TRUE(event.texts[0].contains(QStringLiteral("您没有执行此操作的权限。")));
+    EXPECT_FALSE(other.has("OnDisconnected"));
+    EXPECT_FALSE(other.has("OnUserTypeChanged"));
+    EXPECT_FALSE(other.has("OnChatBanChanged"));
+    EXPECT_FALSE(user.has("OnUserDetail"));
+}
