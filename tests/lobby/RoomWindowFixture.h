@@ -1,0 +1,99 @@
+#pragma once
+
+// A room window of the real program entered through the hall's room links,
+// against a real tivano-server, with peer engines of the real library.
+
+#include "EngineClient.h"
+#include "Gbk.h"
+#include "ProgramWindows.h"
+#include "THtmlChatView.h"
+#include "TUserListPanel.h"
+
+#include <optional>
+
+class RoomWindow : public ProgramWindows
+{
+protected:
+    void SetUp() override
+    {
+        ProgramWindows::SetUp();
+        startServer();
+        listServers({"127.0.0.1"});
+        pointPagesAtServer();
+        openWindows();
+        EngineClient::defaultPort = server.roomPort();
+    }
+
+    // Follows the room link "room:<room>,x,<room port>,<locked>".
+    void followRoomLink(int32_t room, bool locked = false)
+    {
+        hall->wbHallBeforeNavigate2(
+            QStringLiteral("room:%1,x,%2,%3").arg(room).arg(server.roomPort()).arg(locked ? 1 : 0));
+    }
+
+    // A peer in room 1001 as 10002 ("路人甲").
+    void enterPeer(EngineClient& peer, int32_t uid = 10002)
+    {
+        peer.createInstance();
+        peer.enter(1001, uid);
+        ASSERT_TRUE(peer.waitFor("OnRoomEntered"));
+    }
+
+    // Room 1001 entered by its owner (10003, a yellow VIP who speaks at once);
+    // nullptr when the window did not open.
+    TfrmRoom* enterOwnRoom()
+    {
+        logIn("owner");
+        followRoomLink(1001);
+        return waitForRoom(1001);
+    }
+
+    // The peer 10002 in the room, once the room lists it.
+    bool enterListedPeer(TfrmRoom* room, EngineClient& peer)
+    {
+        enterPeer(peer, 10002);
+        return TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000);
+    }
+
+    // A line as the chat editor writes it.
+    static void say(EngineClient& peer, int32_t to, const QString& toNick, bool whisper,
+                    const QString& content)
+    {
+        const QString text =
+            QStringLiteral("<FONT STYLE=\"font:10pt 宋体; color:#000000\">%1</FONT>").arg(content);
+        peer.engine()->SendChat(to, Gbk::encode(toNick).constData(), whisper ? 1 : 0, 0,
+                                Gbk::encode(text).constData());
+    }
+
+    static bool viewHolds(THtmlChatView* view, const QString& text)
+    {
+        return view->toPlainText().contains(text);
+    }
+};
+
+// The first line the peer was shown that holds the text.
+inline std::optional<EngineEvent> lineHolding(const EngineClient& peer, const QString& text)
+{
+    std::optional<EngineEvent> found;
+    TestSupport::waitUntil(
+        [&] {
+            for (const EngineEvent& event : peer.eventsNamed("OnShowMessage")) {
+                if (event.texts[0].contains(text)) {
+                    found = event;
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000);
+    return found;
+}
+
+inline QStringList listed(TfrmRoom* room)
+{
+    QStringList numbers;
+    const UserListModel& model = room->pnlUserList->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        numbers << QString::number(model.userAt(row)->UserID);
+    return numbers;
+}
