@@ -483,7 +483,8 @@ void ClientEngine::received(QByteArrayView message)
         chatLine(envelope.line());
         break;
     case Envelope::kNotice:
-        systemMessage(decoded(envelope.notice().text()));
+        // Plain text, which may name users: escaped before it becomes HTML.
+        systemMessage(decoded(envelope.notice().text()).toHtmlEscaped());
         break;
     case Envelope::kRoomText:
         roomText(envelope.room_text());

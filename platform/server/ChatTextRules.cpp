@@ -1,5 +1,7 @@
 #include "ChatTextRules.h"
 
+#include "ChatFontName.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -9,19 +11,19 @@ constexpr qsizetype MaximumContent = 1000;
 
 bool isStyleDeclaration(const QString& declaration)
 {
-    // A font: optional bold and italic, a size in points, a family name of
-    // letters, digits, spaces, dashes and CJK characters.
+    // A font: optional bold and italic, a size in points, and a family name
+    // the font box could have offered.
     static const QRegularExpression font(
-        QStringLiteral("^font\\s*:\\s*(bold\\s+)?(italic\\s+)?\\d{1,3}pt\\s+[\\w "
-                       "\\-\\x{4e00}-\\x{9fff}]{1,40}$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        QStringLiteral("^font\\s*:\\s*(bold\\s+)?(italic\\s+)?\\d{1,3}pt\\s+(.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression colour(QStringLiteral("^color\\s*[:=]\\s*#[0-9a-f]{6}$"),
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression decoration(
         QStringLiteral("^text-decoration\\s*:\\s*(underline|none)$"),
         QRegularExpression::CaseInsensitiveOption);
-    return font.match(declaration).hasMatch() || colour.match(declaration).hasMatch() ||
-           decoration.match(declaration).hasMatch();
+    if (const auto match = font.match(declaration); match.hasMatch())
+        return IsAcceptedFontName(match.captured(3));
+    return colour.match(declaration).hasMatch() || decoration.match(declaration).hasMatch();
 }
 
 bool isStyle(const QString& style)

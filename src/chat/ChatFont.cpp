@@ -1,5 +1,7 @@
 #include "ChatFont.h"
 
+#include "ChatFontName.h"
+
 #include <QStringList>
 
 std::optional<ChatFont> ParseFontText(const QString& text)
@@ -11,7 +13,8 @@ std::optional<ChatFont> ParseFontText(const QString& text)
         return index < fields.size() ? fields[index].trimmed() : QString();
     };
     ChatFont font;
-    if (!field(0).isEmpty())
+    // A name no room accepts in a line (a hand-edited file) falls back to the default.
+    if (IsAcceptedFontName(field(0)))
         font.name = field(0);
     bool ok = false;
     const int size = field(1).toInt(&ok);

@@ -132,12 +132,8 @@ void THtmlChatEdit::CutSelection()
 
 void THtmlChatEdit::PasteText()
 {
-    const QString text = QApplication::clipboard()->text().left(PasteLimit);
-    if (text.isEmpty() || text.startsWith(u'\r') || text.startsWith(u'\n'))
-        return;
     FocusEditor();
-    textCursor().insertText(text);
-    applyFont();
+    insertPlain(QApplication::clipboard()->text());
 }
 
 bool THtmlChatEdit::canInsertFromMimeData(const QMimeData* source) const
@@ -148,7 +144,14 @@ bool THtmlChatEdit::canInsertFromMimeData(const QMimeData* source) const
 void THtmlChatEdit::insertFromMimeData(const QMimeData* source)
 {
     // Drops and middle-click pastes: the plain text only.
-    const QString text = source->text().left(PasteLimit);
+    insertPlain(source->text());
+}
+
+void THtmlChatEdit::insertPlain(QString text)
+{
+    // Text copied from a view or this editor holds a placeholder character
+    // for each picture, which no chat text may carry.
+    text = text.remove(QChar::ObjectReplacementCharacter).left(PasteLimit);
     if (text.isEmpty() || text.startsWith(u'\r') || text.startsWith(u'\n'))
         return;
     textCursor().insertText(text);

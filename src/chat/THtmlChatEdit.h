@@ -58,6 +58,8 @@ protected:
 
 private:
     void applyFont();
+    // Pasted or dropped text, as plain text in the editor's font.
+    void insertPlain(QString text);
 
     QMenu* m_menu;
     QAction* m_selectAll;

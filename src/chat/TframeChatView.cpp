@@ -70,10 +70,13 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     popClear->addAction(QStringLiteral("清除私聊信息"), this, [this] { hcvPrivate->Clear(); });
     m_noPublicScroll = popClear->addAction(QStringLiteral("禁止公屏滚动"));
     m_noPrivateScroll = popClear->addAction(QStringLiteral("禁止私屏滚动"));
-    for (QAction* noScroll : {m_noPublicScroll, m_noPrivateScroll}) {
-        noScroll->setCheckable(true);
-        connect(noScroll, &QAction::toggled, this, &TframeChatView::showScrollSwitches);
-    }
+    // Each check stops its own view only.
+    m_noPublicScroll->setCheckable(true);
+    m_noPrivateScroll->setCheckable(true);
+    connect(m_noPublicScroll, &QAction::toggled, this,
+            [this](bool stopped) { hcvPublic->EnableScroll = !stopped; });
+    connect(m_noPrivateScroll, &QAction::toggled, this,
+            [this](bool stopped) { hcvPrivate->EnableScroll = !stopped; });
     connect(btnClearScreen, &QPushButton::clicked, this,
             [this] { popClear->popup(QCursor::pos()); });
     popColorWord = new QMenu(this);
@@ -157,12 +160,6 @@ void TframeChatView::applyFont(const ChatFont& font)
     hceChat->SetFont(font.bold, font.italic, font.underline, font.name, font.qcolor(), font.size);
 }
 
-void TframeChatView::showScrollSwitches()
-{
-    hcvPublic->EnableScroll = !m_noPublicScroll->isChecked();
-    hcvPrivate->EnableScroll = !m_noPrivateScroll->isChecked();
-}
-
 void TframeChatView::targetChosen(int index)
 {
     m_targetId = index >= 0 && index < m_targets.size() ? m_targets[index].toInt() : -1;
@@ -219,8 +216,15 @@ void TframeChatView::RemoveChatTarget(int32_t uid)
     }
 }
 
+bool TframeChatView::WillWhisper() const
+{
+    return ckStealthily->isChecked() && m_targetId > 0;
+}
+
 void TframeChatView::SendTyped()
 {
+    if (OnCheckSend && !OnCheckSend(WillWhisper()))
+        return; // the text stays in the editor
     const QString chatText = hceChat->ReadChatInfo();
     if (chatText.isEmpty())
         popShortCutReply->popup(QCursor::pos());
@@ -235,7 +239,9 @@ void TframeChatView::SubmitChat(const QString& chatText)
                             QStringLiteral("<BR>"));
         return;
     }
-    const bool whisper = ckStealthily->isChecked() && m_targetId > 0;
+    const bool whisper = WillWhisper();
+    if (OnCheckSend && !OnCheckSend(whisper))
+        return;
     const OwnLineKind kind = whisper           ? OwnLineKind::Whisper
                              : m_targetId == 0 ? OwnLineKind::ToEverybody
                                                : OwnLineKind::ToOne;

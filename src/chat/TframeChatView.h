@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QMenu;
@@ -45,10 +46,18 @@ public:
     const QString& targetNick() const { return m_targetNick; }
 
     // The editor's content as a chat text, sent; for an empty editor the
-    // quick replies open at the cursor instead.
+    // quick replies open at the cursor instead. Nothing is read while the
+    // owner's check refuses the line.
     void SendTyped();
-    // Echoes the line into the private view and raises OnSendChat.
+    // Echoes the line into the private view and raises OnSendChat, unless the
+    // owner's check refuses it.
     void SubmitChat(const QString& chatText);
+    // Whether a line sent now goes as a whisper: the switch is on and the
+    // target is one user.
+    bool WillWhisper() const;
+    // The owner's check before a line is read or echoed (the room's chat
+    // switches); it reports its own refusal. Unset: every line goes.
+    std::function<bool(bool whisper)> OnCheckSend;
     // Raises OnSendChat without an echo.
     void SendChatSilently(const QString& chatText);
     // Shows the font text's font, applies it to the editor, hides the font row.
@@ -101,7 +110,6 @@ signals:
 private:
     void targetChosen(int index);
 
-    void showScrollSwitches();
     void showWhisperSwitch();
     void applyFont(const ChatFont& font);
 

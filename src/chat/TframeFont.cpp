@@ -1,8 +1,10 @@
 #include "TframeFont.h"
 
+#include "ChatFontName.h"
+
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -27,9 +29,14 @@ TframeFont::TframeFont(QWidget* parent) : QFrame(parent)
         m_font.colour = ChatFont::windowsColour(chosen);
         changed();
     });
-    cmbFontName = new QFontComboBox(this);
+    cmbFontName = new QComboBox(this);
     cmbFontName->setMaximumWidth(140);
-    connect(cmbFontName, &QFontComboBox::currentFontChanged, this, &TframeFont::nameChanged);
+    // Only names every room accepts in a line: a refused one would echo lines never sent.
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family) && IsAcceptedFontName(family))
+            cmbFontName->addItem(family);
+    }
+    connect(cmbFontName, &QComboBox::currentIndexChanged, this, &TframeFont::nameChanged);
     cmbFontSize = new QComboBox(this);
     for (const int size : {8, 9, 10, 11, 12, 14, 16, 18})
         cmbFontSize->addItem(QString::number(size));
@@ -58,24 +65,34 @@ void TframeFont::showFont()
     btnBold->setChecked(m_font.bold);
     btnItalic->setChecked(m_font.italic);
     btnUnderline->setChecked(m_font.underline);
-    cmbFontName->setCurrentFont(QFont(m_font.name));
+    // A saved name that is not installed (an alias such as 宋体) is shown as it is.
+    int name = cmbFontName->findText(m_font.name, Qt::MatchFixedString);
+    if (name < 0 && IsAcceptedFontName(m_font.name)) {
+        cmbFontName->insertItem(0, m_font.name);
+        name = 0;
+    }
+    cmbFontName->setCurrentIndex(name);
     cmbFontSize->setCurrentIndex(cmbFontSize->findText(QString::number(m_font.size)));
     m_showing = false;
 }
 
 void TframeFont::styleChanged()
 {
+    // While the font is shown each button fires in turn: reading the others
+    // then would drop the styles not shown yet.
+    if (m_showing)
+        return;
     m_font.bold = btnBold->isChecked();
     m_font.italic = btnItalic->isChecked();
     m_font.underline = btnUnderline->isChecked();
     changed();
 }
 
-void TframeFont::nameChanged(const QFont& font)
+void TframeFont::nameChanged()
 {
-    if (m_showing)
+    if (m_showing || cmbFontName->currentIndex() < 0)
         return;
-    m_font.name = font.family();
+    m_font.name = cmbFontName->currentText();
     changed();
 }
 

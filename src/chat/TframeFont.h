@@ -9,7 +9,6 @@
 #include <QFrame>
 
 class QComboBox;
-class QFontComboBox;
 class QToolButton;
 
 class TframeFont : public QFrame
@@ -28,7 +27,7 @@ public:
     QToolButton* btnItalic;
     QToolButton* btnUnderline;
     QToolButton* btnColor;
-    QFontComboBox* cmbFontName;
+    QComboBox* cmbFontName; // the installed families the chat's font-name rule accepts
     QComboBox* cmbFontSize;
 
 signals:
@@ -37,7 +36,7 @@ signals:
 private:
     // Only the field of the control that changed is taken from it.
     void styleChanged();
-    void nameChanged(const QFont& font);
+    void nameChanged();
     void sizeChanged();
     void changed();
     void showFont();

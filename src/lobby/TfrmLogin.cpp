@@ -88,11 +88,11 @@ TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
 
     auto* form = new QGridLayout;
     form->setHorizontalSpacing(8);
-    form->addWidget(new QLabel(QStringLiteral("：用户名"), this), 0, 0);
+    form->addWidget(new QLabel(QStringLiteral("用户名："), this), 0, 0);
     form->addWidget(cbbUserID, 0, 1, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("：登录密码"), this), 1, 0);
+    form->addWidget(new QLabel(QStringLiteral("登录密码："), this), 1, 0);
     form->addWidget(edtPassword, 1, 1, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("：选择区域"), this), 2, 0);
+    form->addWidget(new QLabel(QStringLiteral("选择区域："), this), 2, 0);
     form->addWidget(cbbServers, 2, 1, 1, 2);
     auto* options = new QHBoxLayout;
     options->addWidget(ckNotepwd);

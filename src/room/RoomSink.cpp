@@ -1,5 +1,6 @@
 #include "RoomSink.h"
 
+#include "ChatLines.h"
 #include "Gbk.h"
 #include "NetUtils.h"
 #include "ProcessValues.h"
@@ -146,7 +147,7 @@ void RoomSink::OnPrivateMicCut(int32_t uid, const char* nickName)
 {
     m_room.mics.PrivateMicCut(uid);
     m_room.chat.SystemMessage(QStringLiteral("%1(%2) 主动断开了您的私麦连接。")
-                                  .arg(text(nickName), QString::number(uid)));
+                                  .arg(NickHtml(text(nickName)), QString::number(uid)));
 }
 
 void RoomSink::OnDisconnected(const char* reason, int32_t code)
@@ -223,5 +224,6 @@ void RoomSink::OnTitlesReset()
 
 uint8_t RoomSink::IsMasked(uint8_t category)
 {
-    return m_room.chat.IsMasked(category) ? 1 : 0;
+    // The category is the low seven bits; the high bit is not part of it.
+    return m_room.chat.IsMasked(category & 0x7F) ? 1 : 0;
 }

@@ -21,7 +21,9 @@ void RoomUsers::SetOwner(int32_t ownId, int32_t roomOwnerId)
 
 bool RoomUsers::UserEnter(TUserListItem user, int32_t sealKey, const Viewer& viewer)
 {
-    if (user.Hidden && !MaySeeHiddenUser(viewer.userType, viewer.userLevel, user.UserType))
+    // The own row is always listed, however the user entered.
+    if (user.Hidden && user.UserID != m_ownId &&
+        !MaySeeHiddenUser(viewer.userType, viewer.userLevel, user.UserType))
         return false;
     user.SealImage = SealPictureIndex(sealKey, m_seals, m_sealPictures);
     AddUser(std::move(user));

@@ -45,7 +45,8 @@ public:
     int32_t roomOwnerId() const { return m_roomOwnerId; }
 
     // The engine's entry: dropped when the viewer may not see a hidden
-    // user; the seal key becomes the seal picture index. True when listed.
+    // user other than the viewer; the seal key becomes the seal picture
+    // index. True when listed.
     bool UserEnter(TUserListItem user, int32_t sealKey, const Viewer& viewer);
     // Lists a user not listed yet (nickname cut, sort key, badge and
     // pictures computed); a number already listed changes nothing.

@@ -2,7 +2,8 @@
 
 // The window shake: every 40 ms tick moves the window 3 pixels from where it
 // is (right, up, left, down in turn) for at most 17 moves and at most two
-// seconds; then the window goes back to the rectangle it started in.
+// seconds; then the window goes back to the rectangle it started in. A shake
+// started during another keeps the first one's rectangle.
 
 #include <QPoint>
 #include <QRect>
@@ -23,6 +24,7 @@ public:
     const QRect& startRect() const { return m_start; }
 
 private:
+    bool m_running = false;
     int m_count = 0;
     qint64 m_startMs = 0;
     QRect m_start;

@@ -1,6 +1,7 @@
 #include "TfrmRoom.h"
 
 #include "AppPaths.h"
+#include "ChatLines.h"
 #include "IniFile.h"
 #include "MessageBoxes.h"
 #include "RoomChatTools.h"
@@ -20,7 +21,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -259,6 +260,8 @@ void TfrmRoom::wireConcerns()
 
     connect(frameChatView, &TframeChatView::OnWantToSend, this, &TfrmRoom::sendTyped);
     connect(frameChatView, &TframeChatView::OnSendChat, this, &TfrmRoom::sendChat);
+    // The room's switches are checked before a typed line is read or echoed.
+    frameChatView->OnCheckSend = [this](bool whisper) { return roomAllows(whisper); };
     m_chatTools = new RoomChatTools(
         *frameChatView, m_chat, m_connection.actions(), m_data, this, [this] { sendTyped(); },
         [this](int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
@@ -350,7 +353,7 @@ void TfrmRoom::onEntered(const RoomEntered& entry)
     const int type = entry.userType;
     btnRoomOwnerSetting->setVisible(type == 49 || type == 50 || type == 235 || type == 255);
     show();
-    m_enteredTime = QDateTime::currentMSecsSinceEpoch();
+    m_enteredTime = monotonicMs();
     emit roomEntered();
 }
 
@@ -369,6 +372,15 @@ void TfrmRoom::showEvent(QShowEvent* event)
     // The hint served the first entry only; reconnections go without it.
     m_hint = nullptr;
     placeOnScreen();
+    // What the user types right away goes into the editor.
+    frameChatView->hceChat->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmRoom::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        frameChatView->hceChat->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TfrmRoom::placeOnScreen()
@@ -397,6 +409,12 @@ void TfrmRoom::closeEvent(QCloseEvent* event)
     if (m_closeCallback)
         m_closeCallback(m_gifts.statistic());
     event->accept();
+}
+
+qint64 TfrmRoom::monotonicMs()
+{
+    // The steady clock: setting the computer's clock back must not hold lines back.
+    return QDeadlineTimer::current(Qt::PreciseTimer).deadline();
 }
 
 void TfrmRoom::StartShake()
@@ -429,7 +447,7 @@ void TfrmRoom::sendTyped()
     SendGateState gate;
     gate.banned = me.chatBanned || (own && own->ChatBanned);
     gate.ownType = me.userType;
-    gate.nowMs = QDateTime::currentMSecsSinceEpoch();
+    gate.nowMs = monotonicMs();
     gate.enteredMs = m_enteredTime;
     gate.lastSendMs = m_lastSendTime;
     gate.length = frameChatView->hceChat->ChatTextLength();
@@ -450,7 +468,7 @@ void TfrmRoom::sendTyped()
 void TfrmRoom::btnShakeSomeBodyClick()
 {
     const int32_t target = frameChatView->targetId();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = monotonicMs();
     switch (CheckShake(m_connection.actions().MyInfo().userType, target, now, m_lastShakeTime)) {
     case ShakeRefusal::NoRight:
         m_chat.SystemMessage(QStringLiteral("您没有发送窗口抖动的权限。"));
@@ -466,7 +484,7 @@ void TfrmRoom::btnShakeSomeBodyClick()
     }
     m_lastShakeTime = now;
     m_chat.SystemMessage(QStringLiteral("您向%1(%2)发送了一个窗口抖动。")
-                             .arg(frameChatView->targetNick(), QString::number(target)));
+                             .arg(NickHtml(frameChatView->targetNick()), QString::number(target)));
     m_connection.actions().ShakeUser(target);
     StartShake();
 }
@@ -479,23 +497,28 @@ void TfrmRoom::btnBetClick()
         m_chat.SystemMessage(VipNotice());
 }
 
+bool TfrmRoom::roomAllows(bool whisper)
+{
+    const RoomActions& actions = m_connection.actions();
+    if (actions.MyInfo().userType == 255)
+        return true;
+    if (whisper && !actions.AllowsPrivateChat()) {
+        m_chat.SystemMessage(QStringLiteral("本房间不允许私聊！"));
+        return false;
+    }
+    if (!whisper && !actions.AllowsPublicChat()) {
+        m_chat.SystemMessage(QStringLiteral("本房间不允许公聊！"));
+        return false;
+    }
+    return true;
+}
+
 void TfrmRoom::sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                         const QString& chatText)
 {
-    if (chatText.trimmed().isEmpty())
+    if (chatText.trimmed().isEmpty() || !roomAllows(whisper))
         return;
-    RoomActions& actions = m_connection.actions();
-    if (actions.MyInfo().userType != 255) {
-        if (whisper && !actions.AllowsPrivateChat()) {
-            m_chat.SystemMessage(QStringLiteral("本房间不允许私聊！"));
-            return;
-        }
-        if (!whisper && !actions.AllowsPublicChat()) {
-            m_chat.SystemMessage(QStringLiteral("本房间不允许公聊！"));
-            return;
-        }
-    }
-    actions.SendChat(toUid, toNick, whisper, autoReply, chatText);
+    m_connection.actions().SendChat(toUid, toNick, whisper, autoReply, chatText);
 }
 
 void TfrmRoom::chatLink(const QString& address)

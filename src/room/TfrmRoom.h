@@ -68,8 +68,11 @@ public:
     IClientViewSink& sink() { return m_sink; }
 
     void StartShake();
-    // When the room was entered (ms since the epoch); 0 before.
+    // When the room was entered (ms on the steady clock, see monotonicMs); 0 before.
     qint64 enteredTime() const { return m_enteredTime; }
+    // The clock of the send gate and the shake limit: ms on the steady clock,
+    // which the computer's clock being set does not move.
+    static qint64 monotonicMs();
 
     QFrame* pnlTop;
     QLabel* lblRoomName;
@@ -103,6 +106,8 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // An activated room window gives its editor the focus.
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +125,8 @@ private:
     void sendTyped();
     void btnShakeSomeBodyClick();
     void btnBetClick();
+    // Whether the room's switches let a line through; says why not.
+    bool roomAllows(bool whisper);
     // A chat text from the chat area, sent when the room allows it.
     void sendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);

@@ -2,16 +2,21 @@
 // its keys, and paste as plain text.
 
 #include "ChatFont.h"
+#include "ChatFontName.h"
 #include "ChatLines.h"
 #include "Gbk.h"
 #include "THtmlChatEdit.h"
 #include "TestSupport.h"
+#include "TframeFont.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +135,23 @@ TEST_F(ChatEdit, PasteAndDropBringPlainTextOnly)
     EXPECT_TRUE(edit.document()->isEmpty());
 }
 
+TEST_F(ChatEdit, PastedAndDroppedPicturesLeaveNoPlaceholders)
+{
+    // What a view or the editor puts on the clipboard for "a<picture>b<picture>".
+    const QString copied = QStringLiteral("a\uFFFCb\uFFFC");
+    QApplication::clipboard()->setText(copied);
+    edit.PasteText();
+    EXPECT_EQ(edit.ReadChatText(), "ab");
+    QMimeData dropped;
+    dropped.setText(copied);
+    const QPoint centre = edit.viewport()->rect().center();
+    QDropEvent drop(centre, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(centre, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QApplication::sendEvent(edit.viewport(), &drop);
+    EXPECT_TRUE(edit.ReadChatInfo().endsWith(QStringLiteral(">ab</FONT>")));
+}
+
 } // namespace
 
 namespace {
@@ -163,5 +185,66 @@ TEST_F(ChatEdit, TextAfterAPictureIsText)
     edit.SetText(QStringLiteral("在吗"));
     EXPECT_EQ(edit.ReadChatText(), QStringLiteral("在吗")) << "a read after a picture";
 }
+
+} // namespace
+
+namespace {
+
+TEST(ChatFontRow, ASavedFontKeepsEveryStyleItNames)
+{
+    TframeFont row;
+    QSignalSpy changes(&row, &TframeFont::fontChanged);
+    row.SetFontText(QStringLiteral("宋体,9,0,1,1,1"));
+    EXPECT_TRUE(row.btnBold->isChecked());
+    EXPECT_TRUE(row.btnItalic->isChecked());
+    EXPECT_TRUE(row.btnUnderline->isChecked());
+    EXPECT_EQ(row.fontText(), QStringLiteral("宋体,9,0,1,1,1"));
+    EXPECT_EQ(changes.size(), 0) << "showing a font is no change";
+    row.btnItalic->click();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][1].toString(), QStringLiteral("宋体,9,0,1,0,1"));
+}
+
+TEST(ChatFontRow, OffersOnlyNamesEveryRoomAccepts)
+{
+    TframeFont row;
+    ASSERT_GT(row.cmbFontName->count(), 0);
+    for (int i = 0; i < row.cmbFontName->count(); ++i)
+        EXPECT_TRUE(IsAcceptedFontName(row.cmbFontName->itemText(i)))
+            << row.cmbFontName->itemText(i).toStdString();
+    // A saved name shows as it is, and a refused one falls back to the default.
+    row.SetFontText(QStringLiteral("宋体,9,0,0,0,0"));
+    EXPECT_EQ(row.cmbFontName->currentText(), QStringLiteral("宋体"));
+    row.SetFontText(QStringLiteral("Evil\"; x,9,0,0,0,0"));
+    EXPECT_EQ(row.GetFont().name, QStringLiteral("宋体"));
+}
+
+struct FontNameCase
+{
+    const char* name;
+    bool accepted;
+};
+
+class FontNames : public ::testing::TestWithParam<FontNameCase>
+{
+};
+
+TEST_P(FontNames, FollowTheOneRule)
+{
+    EXPECT_EQ(IsAcceptedFontName(QString::fromUtf8(GetParam().name)), GetParam().accepted)
+        << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FontNames,
+    ::testing::Values(FontNameCase{"宋体", true}, FontNameCase{"WenQuanYi Micro Hei", true},
+                      FontNameCase{"Noto Sans CJK JP", true}, FontNameCase{"ＭＳ ゴシック", true},
+                      FontNameCase{"Font Awesome 5 Free (Solid)", true},
+                      FontNameCase{"Nimbus Sans L.", true}, FontNameCase{"", false},
+                      FontNameCase{"   ", false}, FontNameCase{"a<b", false},
+                      FontNameCase{"a\"b", false}, FontNameCase{"a;color:red", false},
+                      FontNameCase{"a&b", false}, FontNameCase{"a\tb", false},
+                      FontNameCase{"0123456789012345678901234567890123456789", true},
+                      FontNameCase{"01234567890123456789012345678901234567890", false}));
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -58,6 +59,20 @@ protected:
     RecordingHost host;
     TResDLL resources{TestSupport::appDir() + "Skarn.rcc"};
 };
+
+TEST_F(LoginDialog, LabelsReadAsEveryOtherLabelWithTheColonAfter)
+{
+    auto dialog = open();
+    QStringList labels;
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text().contains(u'：'))
+            labels << label->text();
+    }
+    for (const char* caption : {"用户名：", "登录密码：", "选择区域："})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
+    for (const QString& label : labels)
+        EXPECT_FALSE(label.startsWith(u'：')) << label.toStdString();
+}
 
 TEST_F(LoginDialog, EmptyFieldsAreRefused)
 {

@@ -330,8 +330,11 @@ TEST_F(RoomWindow, ShakeDiceAndFavouritesGoThroughTheService)
 
     QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("请选择一个有效用户。")));
-    chat->SetChatTarget(10002, QStringLiteral("演示用户二"));
+    // A nickname with markup in it is shown as text in the notice.
+    chat->SetChatTarget(10002, QStringLiteral("演示<i>二</i>"));
     QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
+    EXPECT_TRUE(viewHolds(chat->hcvPrivate,
+                          QStringLiteral("您向演示<i>二</i>(10002)发送了一个窗口抖动。")));
     EXPECT_TRUE(room->TimerShake.isActive()) << "the own window shakes too";
     EXPECT_TRUE(peer.waitFor("OnShake"));
     QTest::mouseClick(chat->btnShakeSomeBody, Qt::LeftButton);
@@ -348,6 +351,27 @@ TEST_F(RoomWindow, ShakeDiceAndFavouritesGoThroughTheService)
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return viewHolds(chat->hcvPrivate, QStringLiteral("已将本房间加入您的收藏。")); },
         10000));
+}
+
+TEST_F(RoomWindow, TheEditorTakesWhatIsTypedWhenTheRoomOpensAndWhenItIsActivated)
+{
+    logIn("demo");
+    followRoomLink(1001);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    THtmlChatEdit* editor = room->frameChatView->hceChat;
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    QTest::keyClicks(QApplication::focusWidget(), "hi");
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("hi"));
+
+    room->pnlUserList->edtSearch->setFocus();
+    hall->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(hall.get()));
+    room->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(room));
+    EXPECT_EQ(QApplication::focusWidget(), editor);
 }
 
 TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)

@@ -209,6 +209,27 @@ INSTANTIATE_TEST_SUITE_P(
                       HiddenCase{30, 1, 1090, true}, HiddenCase{30, 1, 1096, true},
                       HiddenCase{30, 1, 1080, false}, HiddenCase{30, 49, 1010, false}));
 
+TEST_F(Room, TheOwnRowIsListedEvenWhenEnteredHiddenWithoutTheRightToSeeHidden)
+{
+    engine.myInfo.UserID = 10015;
+    engine.myInfo.UserType = 80; // operations enter hidden and see no hidden users
+    users.SetOwner(10015, 10003);
+    enterUser(10015, "运营", 80, 100, true);
+    EXPECT_NE(users.FindUser(10015), nullptr);
+    enterUser(10006, "巡管", 70, 100, true);
+    EXPECT_EQ(users.FindUser(10006), nullptr);
+}
+
+TEST_F(Room, ANicknameInASystemMessageIsText)
+{
+    QSignalSpy privateLines(&chat, &RoomChat::privateHtml);
+    sink.OnPrivateMicCut(10002, "<b>x</b>");
+    ASSERT_EQ(privateLines.size(), 1);
+    const QString line = privateLines[0][0].toString();
+    EXPECT_TRUE(line.contains(QStringLiteral("&lt;b&gt;x&lt;/b&gt;(10002)"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("<b>")));
+}
+
 TEST_F(Room, AVisibleEntryIsListedForEveryone)
 {
     engine.myInfo.UserType = 1;
@@ -301,6 +322,10 @@ TEST_F(Room, ShownTextsGoToTheirViewAndOnlyPrivateOnesAlert)
     EXPECT_FALSE(privateLines[1][1].toBool()) << "a chat-frame notice does not flash";
     EXPECT_EQ(sink.IsMasked(1), 1);
     EXPECT_EQ(sink.IsMasked(0), 0);
+    // The engine's category is read by its low seven bits.
+    EXPECT_EQ(sink.IsMasked(0x81), 1);
+    EXPECT_EQ(sink.IsMasked(0x80), 0);
+    EXPECT_EQ(sink.IsMasked(0xFF), 0) << "category 127 is none of the twelve";
 }
 
 TEST_F(Room, ColourWordsNeedTheirCatalogueEntry)
@@ -421,6 +446,23 @@ TEST(Shake, EndsWhereItStartedAfterSeventeenMovesOrTwoSeconds)
         }
         EXPECT_EQ(moves, tickMs == ShakeMotion::TickMs ? 17 : 5) << tickMs;
     }
+}
+
+TEST(Shake, ASecondShakeDuringTheFirstEndsWhereTheFirstStarted)
+{
+    ShakeMotion shake;
+    const QRect start(100, 100, 1008, 720);
+    shake.Start(start, 0);
+    QRect window = start;
+    window.translate(*shake.Tick(ShakeMotion::TickMs)); // moved 3 px right
+    shake.Start(window, ShakeMotion::TickMs);
+    EXPECT_EQ(shake.startRect(), start);
+    qint64 now = ShakeMotion::TickMs;
+    while (shake.Tick(now += ShakeMotion::TickMs)) {
+    }
+    // Over: a new shake starts from where the window is then.
+    shake.Start(window, now);
+    EXPECT_EQ(shake.startRect(), window);
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include "RoomUsers.h"
 #include "TUserListPanel.h"
 
+#include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -173,6 +177,33 @@ TEST_F(UserListPanel, PicksAreReportedButNeverTheOwnNumber)
     panel.LocateUser(10002);
     ASSERT_EQ(chat.size(), 1);
     EXPECT_EQ(chat[0][1].toString(), "you");
+}
+
+TEST_F(UserListPanel, TheMenuIsAskedForOnASelectedRowOnly)
+{
+    add(10002, "you", 1, 1010);
+    QSignalSpy menu(&panel, &TUserListPanel::OnUserMenu);
+    QWidget* viewport = panel.lvList->viewport();
+    const QPoint empty(5, viewport->height() - 5);
+    QContextMenuEvent onNothing(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
+    QApplication::sendEvent(viewport, &onNothing);
+    EXPECT_EQ(menu.size(), 0);
+    // A right press selects its row, as a click does.
+    QTest::mouseClick(viewport, Qt::RightButton, {}, rowCentre(0));
+    ASSERT_NE(panel.SelectedUser(), nullptr);
+    QContextMenuEvent onRow(QContextMenuEvent::Mouse, rowCentre(0),
+                            viewport->mapToGlobal(rowCentre(0)));
+    QApplication::sendEvent(viewport, &onRow);
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0][0].toPoint(), viewport->mapToGlobal(rowCentre(0)));
+}
+
+TEST_F(UserListPanel, ItsPartsCarryTheirSkinNames)
+{
+    EXPECT_EQ(panel.lvList->verticalScrollBar()->property("skin").toString(), "vscrollbar");
+    EXPECT_EQ(panel.lvList->header()->property("skin").toString(), "headerbutton");
+    EXPECT_EQ(panel.edtSearch->property("skin").toString(), "edit");
+    EXPECT_EQ(panel.btnSearch->property("skin").toString(), "toolbutton");
 }
 
 } // namespace

@@ -46,6 +46,12 @@ INSTANTIATE_TEST_SUITE_P(
             "<FONT STYLE=\"font:bold italic 12pt Arial; color=#ff00aa; text-decoration:underline\">"
             "a &amp; b &lt;i&gt; &#20320; \\e105\\E101</FONT>",
             ChatTextForm::Chat},
+        // Any family the font box offers.
+        ChatCase{"<FONT STYLE=\"font:9pt Font Awesome 5 Free (Solid); color:#000000\">a</FONT>",
+                 ChatTextForm::Chat},
+        ChatCase{"<FONT STYLE=\"font:9pt ＭＳ ゴシック; color:#000000\">a</FONT>",
+                 ChatTextForm::Chat},
+        ChatCase{"<FONT STYLE=\"font:9pt a&amp;b\">a</FONT>", ChatTextForm::Refused},
         ChatCase{"\\ColorWord7", ChatTextForm::ColourWord},
         ChatCase{"\\ColorWord123", ChatTextForm::ColourWord},
         // Anything else.
