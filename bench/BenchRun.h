@@ -5,7 +5,15 @@
 // none costs much; its figures are not judged there. A benchmark that
 // reports an error makes its program fail.
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -31,6 +39,65 @@ inline int BenchRepetitions(int repetitions)
     return BenchSmoke() ? 1 : repetitions;
 }
 
+// The program's own path, for benchmarks that run it again.
+inline QString& BenchProgram()
+{
+    static QString program;
+    return program;
+}
+
+// A memory figure means the same in every run only when nothing measured
+// before it shares its process. Inside a program run of several benchmarks a
+// memory benchmark therefore runs the program again for itself alone and
+// takes that run's counters: true when it did so (or failed, with the error
+// reported), false in the run of its own, which then measures.
+inline bool MeasuredInOwnProcess(benchmark::State& state, const char* name)
+{
+    if (qEnvironmentVariableIsSet("TIVANO_BENCH_OWN_PROCESS"))
+        return false;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVANO_BENCH_OWN_PROCESS"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(QStringLiteral("report.json"));
+    child.start(BenchProgram(),
+                {QStringLiteral("--benchmark_filter=^%1(/|$)").arg(QLatin1String(name)),
+                 QStringLiteral("--benchmark_out=%1").arg(report),
+                 QStringLiteral("--benchmark_out_format=json")});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+        state.SkipWithError("the benchmark's own process failed");
+        return true;
+    }
+    static const QStringList notCounters{"name",
+                                         "family_index",
+                                         "per_family_instance_index",
+                                         "run_name",
+                                         "run_type",
+                                         "repetitions",
+                                         "repetition_index",
+                                         "threads",
+                                         "iterations",
+                                         "real_time",
+                                         "cpu_time",
+                                         "time_unit"};
+    QFile file(report);
+    const QJsonArray runs =
+        file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object()["benchmarks"].toArray()
+            : QJsonArray();
+    if (runs.isEmpty()) {
+        state.SkipWithError("the benchmark's own process reported nothing");
+        return true;
+    }
+    const QJsonObject run = runs.first().toObject();
+    for (auto it = run.begin(); it != run.end(); ++it) {
+        if (it.value().isDouble() && !notCounters.contains(it.key()))
+            state.counters[it.key().toStdString()] = it.value().toDouble();
+    }
+    return true;
+}
+
 // Runs the benchmarks the command line selects; 1 when any reported an error.
 inline int RunBenchmarks(int argc, char** argv)
 {
@@ -45,6 +112,7 @@ inline int RunBenchmarks(int argc, char** argv)
         }
         int errors = 0;
     };
+    BenchProgram() = QString::fromLocal8Bit(argv[0]);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -88,16 +88,18 @@ BENCHMARK(BM_HoverStep)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(0.5
 void BM_HeapTheChooserKeeps(benchmark::State& state)
 {
     for (auto _ : state) {
+        if (MeasuredInOwnProcess(state, "BM_HeapTheChooserKeeps"))
+            continue;
         const struct mallinfo2 start = mallinfo2();
-        const size_t before = start.uordblks + start.hblkhd;
+        const double before = static_cast<double>(start.uordblks + start.hblkhd);
         auto manager = std::make_unique<TEmotionManager>();
         auto chooser = std::make_unique<TfrmEmotion>(*manager, folder());
         showPainted(*chooser);
         chooser->close();
         QApplication::processEvents();
         const struct mallinfo2 end = mallinfo2();
-        const size_t after = end.uordblks + end.hblkhd;
-        state.counters["heap_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        const double after = static_cast<double>(end.uordblks + end.hblkhd);
+        state.counters["heap_MB"] = (after - before) / (1024.0 * 1024.0); // may be below 0
     }
 }
 BENCHMARK(BM_HeapTheChooserKeeps)->Unit(benchmark::kMillisecond)->Iterations(1);

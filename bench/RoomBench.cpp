@@ -4,6 +4,9 @@
 //  - a public line: SendChat on one engine until OnShowMessage on another;
 //  - the service alone: one public line fanned out to a room of N users,
 //    through the room house with a clock that keeps clear of the flood limit;
+//  - management in the service: an entry checked against a room's black-list
+//    and banned addresses of 0 or 10,000 rows each, and a rank change sent to
+//    every session of a room of 2,000;
 //  - leaving a room whose server has stopped answering (a tivano-server
 //    process held with SIGSTOP): how long LeaveRoom holds the window thread.
 
@@ -28,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -263,6 +267,117 @@ void BM_LineFanOut(benchmark::State& state)
         benchmark::Counter(double(outbox.bytes) / double(state.iterations()));
 }
 BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Fills room 1001's black-list and banned addresses with rows rows each,
+// in one transaction of the store's file (the store writes row by row).
+bool fillBans(const QString& path, int rows)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int i = 0; i < rows && ok; ++i) {
+        const QByteArray sql =
+            QStringLiteral("INSERT INTO accounts (number, nickname, verifier) VALUES (%1, 'x', '');"
+                           "INSERT INTO room_blacklist (room, account) VALUES (1001, %1);"
+                           "INSERT INTO room_address_bans (room, address) VALUES (1001, %2);")
+                .arg(200000 + i)
+                .arg(0x0A000000u + static_cast<uint32_t>(i))
+                .toUtf8();
+        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+RoomProtocol::Envelope entryOf(int32_t user)
+{
+    RoomProtocol::Envelope enter;
+    enter.mutable_enter()->set_version(RoomProtocol::Version);
+    enter.mutable_enter()->set_room(1001);
+    enter.mutable_enter()->set_user(user);
+    enter.mutable_enter()->set_password_digest(Digest.toStdString());
+    return enter;
+}
+
+// One entry and leave of a user who is on neither list, from an address
+// that is not banned; the difference between the two arguments is what the
+// lists add to an entry.
+void BM_EntryCheckedAgainstBans(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bans.db");
+    Database database;
+    database.open(path);
+    DemoData::seed(database, 1);
+    const int rows = BenchSmoke() ? std::min<int>(100, state.range(0)) : state.range(0);
+    if (!fillBans(path, rows)) {
+        state.SkipWithError("the rows were not written");
+        return;
+    }
+    NullOutbox outbox;
+    RoomHouse house(database, outbox);
+    house.receive(1, RoomProtocol::encodeMessage(entryOf(10003))); // keeps the room held
+    const QByteArray enter = RoomProtocol::encodeMessage(entryOf(10001));
+    RoomProtocol::Envelope leave;
+    leave.mutable_leave();
+    const QByteArray leaving = RoomProtocol::encodeMessage(leave);
+    house.connected(2, 0x0200007F); // 127.0.0.2
+    for (auto _ : state) {
+        house.receive(2, enter);
+        house.receive(2, leaving);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_EntryCheckedAgainstBans)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(BenchMinTime(0.5));
+
+// The room's master appoints and removes a temporary manager in turn; each
+// change goes to every session of the room.
+void BM_RankChangeToSessions(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Database database;
+    database.open(folder.filePath("ranks.db"));
+    DemoData::seed(database, 1);
+    const QString verifier = PasswordVerifier::make(Digest, 1);
+    NullOutbox outbox;
+    RoomHouse house(database, outbox);
+    house.receive(1, RoomProtocol::encodeMessage(entryOf(10003)));
+    const auto users = static_cast<int32_t>(BenchSmoke() ? 10 : state.range(0));
+    for (int32_t i = 0; i < users; ++i) {
+        Account account;
+        account.nickName = QStringLiteral("听众%1");
+        account.verifier = verifier;
+        const int32_t number = database.createAccount(account)->number;
+        house.receive(static_cast<ConnectionId>(i + 2),
+                      RoomProtocol::encodeMessage(entryOf(number)));
+    }
+    QByteArray changes[2]; // appoint 10001, remove 10001
+    for (const bool on : {true, false}) {
+        RoomProtocol::Envelope request;
+        request.mutable_temp_manager()->set_user(10001);
+        request.mutable_temp_manager()->set_appoint(on);
+        changes[on ? 0 : 1] = RoomProtocol::encodeMessage(request);
+    }
+    house.receive(static_cast<ConnectionId>(users + 2),
+                  RoomProtocol::encodeMessage(entryOf(10001)));
+    const qsizetype before = outbox.bytes;
+    int64_t turn = 0;
+    for (auto _ : state)
+        house.receive(1, changes[turn++ % 2]);
+    if (outbox.bytes == before)
+        state.SkipWithError("no change was sent");
+    state.counters["sessions"] = users + 2;
+}
+BENCHMARK(BM_RankChangeToSessions)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(BenchMinTime(0.5));
 
 void BM_LeaveRoomOfAStoppedServer(benchmark::State& state)
 {

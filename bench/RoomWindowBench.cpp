@@ -287,6 +287,11 @@ BENCHMARK(BM_LineFromEnterToAnotherUser)
 
 void BM_ProcessTreeMemory(benchmark::State& state)
 {
+    if (MeasuredInOwnProcess(state, "BM_ProcessTreeMemory")) {
+        for (auto _ : state) {
+        }
+        return;
+    }
     ServerProcess server(100);
     if (!server.start()) {
         state.SkipWithError("the server did not start");

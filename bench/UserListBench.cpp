@@ -104,14 +104,16 @@ BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTi
 void BM_HeapPerThousandUsers(benchmark::State& state)
 {
     for (auto _ : state) {
+        if (MeasuredInOwnProcess(state, "BM_HeapPerThousandUsers"))
+            continue;
         ListOnScreen list;
         QCoreApplication::processEvents();
-        const size_t before = mallinfo2().uordblks;
+        const auto before = static_cast<double>(mallinfo2().uordblks);
         list.fill(1000);
         QCoreApplication::processEvents();
         list.panel.lvList->viewport()->repaint();
-        const size_t after = mallinfo2().uordblks;
-        state.counters["KB_per_1000"] = static_cast<double>(after - before) / 1024;
+        const auto after = static_cast<double>(mallinfo2().uordblks);
+        state.counters["KB_per_1000"] = (after - before) / 1024;
     }
 }
 BENCHMARK(BM_HeapPerThousandUsers)->Unit(benchmark::kMillisecond)->Iterations(1);
