@@ -46,9 +46,14 @@ TEST_F(ChatFrame, EachScrollCheckStopsItsOwnView)
     noPublic->trigger();
     EXPECT_TRUE(frame.hcvPublic->EnableScroll);
     EXPECT_FALSE(frame.hcvPrivate->EnableScroll);
-    // The switch sets both; a check then changes its own view only.
+    // The switch stops both without touching the checks; a check then
+    // changes its own view only, and the other stays stopped.
+    noPrivate->trigger();
+    EXPECT_TRUE(frame.hcvPrivate->EnableScroll);
     frame.ckScroll->setChecked(false);
     noPublic->trigger();
+    EXPECT_FALSE(frame.hcvPublic->EnableScroll);
+    EXPECT_FALSE(frame.hcvPrivate->EnableScroll);
     noPublic->trigger();
     EXPECT_TRUE(frame.hcvPublic->EnableScroll);
     EXPECT_FALSE(frame.hcvPrivate->EnableScroll);

@@ -12,6 +12,7 @@
 #include "ModalAnswer.h"
 #include "RoomChatTools.h"
 #include "RoomWindowFixture.h"
+#include "SendGate.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
@@ -21,6 +22,7 @@
 #include "TfrmEmotion.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
+#include "WallClockShift.h"
 
 #include <QCheckBox>
 #include <QInputDialog>
@@ -318,6 +320,27 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
     ASSERT_TRUE(whisper);
     EXPECT_EQ(whisper->numbers[0], 0) << "private";
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("悄悄说")));
+}
+
+TEST_F(RoomWindow, SettingTheComputersClockBackHoldsNoLineBack)
+{
+    TfrmRoom* room = enterOwnRoom(); // the owner speaks at once
+    ASSERT_NE(room, nullptr);
+    EngineClient peer;
+    ASSERT_TRUE(enterListedPeer(room, peer));
+    TframeChatView* chat = room->frameChatView;
+    chat->hceChat->insertPlainText(QStringLiteral("第一句"));
+    QTest::keyClick(chat->hceChat, Qt::Key_Return);
+    ASSERT_TRUE(lineHolding(peer, QStringLiteral("第一句")));
+
+    WallClockShift::set(-3600 * 1000); // an hour back
+    QTest::qWait(LineIntervalMs + 50);
+    chat->hceChat->insertPlainText(QStringLiteral("第二句"));
+    QTest::keyClick(chat->hceChat, Qt::Key_Return);
+    const bool arrived = lineHolding(peer, QStringLiteral("第二句")).has_value();
+    WallClockShift::set(0);
+    EXPECT_TRUE(arrived);
+    EXPECT_FALSE(viewHolds(chat->hcvPrivate, QStringLiteral("您说话太快了")));
 }
 
 TEST_F(RoomWindow, ShakeDiceAndFavouritesGoThroughTheService)
