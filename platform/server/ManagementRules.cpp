@@ -5,6 +5,7 @@
 namespace {
 
 constexpr int TemporaryManagerType = 29;
+constexpr int RoomManagerType = 30;
 
 UserMenuEntry entryOf(RoomOperation operation)
 {
@@ -41,6 +42,9 @@ bool ownCondition(RoomOperation operation, const OperationParties& parties)
         return targetType < TemporaryManagerType;
     case RoomOperation::RemoveTempManager:
         return targetType == TemporaryManagerType;
+    // The room's rank for its managers, which must not take a higher one's place.
+    case RoomOperation::AddRoomManager:
+        return targetType < RoomManagerType;
     case RoomOperation::QueryDetail:
         return MayQueryUserDetail(parties.sender.userType, parties.sender.userLevel);
     default:

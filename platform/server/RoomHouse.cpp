@@ -83,6 +83,10 @@ void RoomHouse::connected(ConnectionId connection, uint32_t address)
 
 void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::time_point now)
 {
+    // A connection the house ended may still have messages on their way:
+    // none of them may bring it back.
+    if (m_closed.contains(connection))
+        return;
     Envelope envelope;
     if (!decodeMessage(message, &envelope)) {
         ++m_malformed;
@@ -196,7 +200,11 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     if (candidate.room.hasPassword && !SkipsRoomPassword(account->userType, account->userLevel) &&
         Gbk::decode(bytesOf(request.room_password())) != candidate.room.password)
         return refuse(connection, WrongRoomPassword);
-    const bool exempt = IsSiteStaff(account->userType) || rank == MasterRank;
+    // The room's master by number: a master of a site rank has that rank
+    // here, and an account of the master's type is no master elsewhere.
+    const bool exempt =
+        IsSiteStaff(account->userType) ||
+        (candidate.room.masterId != 0 && account->number == candidate.room.masterId);
     if (candidate.room.roomClosed && !exempt)
         return refuse(connection, RoomClosed);
     if (!exempt && m_database.isBlacklisted(request.room(), account->number))
@@ -242,7 +250,7 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
         m_outbox.send(old, dismissed);
         m_outbox.close(old);
         m_sessions.erase(old);
-        m_addresses.erase(old);
+        forget(old);
         std::replace(state.sessions.begin(), state.sessions.end(), old, connection);
         replaced = true;
     } else {
@@ -537,6 +545,11 @@ void RoomHouse::changeChatBan(Session& session, bool banned, int64_t endMs)
 
 void RoomHouse::tick()
 {
+    // Whatever a closed connection had on its way has long arrived by then.
+    const Clock::time_point steadyNow = Clock::now();
+    std::erase_if(m_closed, [steadyNow](const auto& closed) {
+        return steadyNow - closed.second > ClosedConnectionMemory;
+    });
     const int64_t now = m_wallClock();
     if (m_nextBanEndMs == 0 || now < m_nextBanEndMs)
         return;
@@ -626,7 +639,13 @@ void RoomHouse::dismiss(ConnectionId connection, const QString& reason)
     m_outbox.send(connection, dismissed);
     m_outbox.close(connection);
     leave(connection);
+    forget(connection);
+}
+
+void RoomHouse::forget(ConnectionId connection)
+{
     m_addresses.erase(connection);
+    m_closed.emplace(connection, Clock::now());
 }
 
 void RoomHouse::sendToViewers(const Session& user, const Envelope& message)

@@ -124,6 +124,9 @@ private:
     Session* permitted(const Session& sender, RoomOperation operation, int32_t target);
     // Ends a session with a reason shown to its user; the others see it leave.
     void dismiss(ConnectionId connection, const QString& reason);
+    // A connection the house closed: its address goes, and what it still
+    // sends is ignored for a while (the transport reports no end of it).
+    void forget(ConnectionId connection);
     // The room rank again after a role changed; the change goes to everybody who sees the user.
     void rerank(Session& session);
     void changeChatBan(Session& session, bool banned, int64_t endMs);
@@ -145,6 +148,8 @@ private:
     RoomOutbox& m_outbox;
     WallClock m_wallClock;
     std::unordered_map<ConnectionId, uint32_t> m_addresses;
+    static constexpr std::chrono::minutes ClosedConnectionMemory{1};
+    std::unordered_map<ConnectionId, Clock::time_point> m_closed;
     // The earliest end of a chat ban held here; tick() does nothing before it.
     int64_t m_nextBanEndMs = 0;
     std::unordered_map<ConnectionId, Session> m_sessions;

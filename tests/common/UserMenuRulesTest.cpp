@@ -68,25 +68,30 @@ TEST_P(MenuByRank, OffersWhatTheRankAllows)
 //                                  management |gifts, seals, chat|ban, VIP mic
 INSTANTIATE_TEST_SUITE_P(
     Table, MenuByRank,
-    ::testing::Values(RankCase{1, 100, "---------h|EEhEdEd|--"},      // registered
-                      RankCase{10, 100, "---------h|EEhEdEd|--"},     //
-                      RankCase{25, 2500, "---------h|EEhEdEd|--"},    // agent
-                      RankCase{29, 100, "ddddEdd-dh|EEhEdEd|Ed"},     // temporary manager
-                      RankCase{0x011D, 100, "ddddEdd-dh|EEhEdEd|Ed"}, // by the low byte
-                      RankCase{30, 100, "EdEdEdd-dh|EEhEdEd|Ed"},     // room manager
-                      RankCase{49, 100, "EEEdEEEhdh|EEhEdEd|EE"},     // vice owner
-                      RankCase{50, 100, "EEEEEEEhdh|EEhEdEd|EE"},     // owner
-                      RankCase{70, 100, "EdEEEEEEdh|EEhEdEd|EE"},     // patrol
-                      RankCase{80, 100, "EdEEEEEEdh|EEhEdEd|EE"},     // operations
-                      RankCase{235, 100, "EEEEEEEEdE|EEhEdEd|EE"},    // customer service
-                      RankCase{255, 100, "EEEEEEEEdE|EEhEdEd|EE"},    // site master
-                      RankCase{1, 1050, "---h-----h|EEhEdEd|--"},
-                      RankCase{1, 1060, "---h-hh-hh|EEhEdEd|-h"},
-                      // The guest level lies in the range and holds no right.
-                      RankCase{1, 1080, "---------h|EEhEdEd|--"},
-                      // Seen alone and enabled last: kick and ban the address.
-                      RankCase{1, 1096, "---h-hhEhh|EEhEdEd|-h"},
-                      RankCase{30, 1060, "EdEEEEE-Eh|EEhEdEd|EE"}));
+    ::testing::Values(
+        RankCase{0, 100, "---------h|EEhEdEd|--"},      // no type
+        RankCase{1, 100, "---------h|EEhEdEd|--"},      // registered
+        RankCase{10, 100, "---------h|EEhEdEd|--"},     //
+        RankCase{25, 2500, "---------h|EEhEdEd|--"},    // agent
+        RankCase{29, 100, "ddddEdd-dh|EEhEdEd|Ed"},     // temporary manager
+        RankCase{0x011D, 100, "ddddEdd-dh|EEhEdEd|Ed"}, // by the low byte
+        RankCase{30, 100, "EdEdEdd-dh|EEhEdEd|Ed"},     // room manager
+        RankCase{49, 100, "EEEdEEEhdh|EEhEdEd|EE"},     // vice owner
+        RankCase{50, 100, "EEEEEEEhdh|EEhEdEd|EE"},     // owner
+        RankCase{60, 100, "EdEEEEEhdh|EEhEdEd|EE"},     // 区长
+        RankCase{100, 100, "EdEEEEEhdh|EEhEdEd|EE"},    // 城主
+        RankCase{200, 100, "EdEEEEEhdh|EEhEdEd|EE"},    // 城后
+        RankCase{70, 100, "EdEEEEEEdh|EEhEdEd|EE"},     // patrol
+        RankCase{80, 100, "EdEEEEEEdh|EEhEdEd|EE"},     // operations
+        RankCase{235, 100, "EEEEEEEEdE|EEhEdEd|EE"},    // customer service
+        RankCase{255, 100, "EEEEEEEEdE|EEhEdEd|EE"},    // site master
+        RankCase{1, 1050, "---h-----h|EEhEdEd|--"}, RankCase{1, 1060, "---h-hh-hh|EEhEdEd|-h"},
+        // The guest level lies in the range and holds no right.
+        RankCase{1, 1080, "---------h|EEhEdEd|--"},
+        // Seen alone and enabled last: kick and ban the address.
+        RankCase{1, 1096, "---h-hhEhh|EEhEdEd|-h"}, RankCase{30, 1060, "EdEEEEE-Eh|EEhEdEd|EE"},
+        RankCase{30, 1080, "EdEdEdd-dh|EEhEdEd|Ed"}, // a guest: no level right
+        RankCase{49, 1050, "EEEEEEEhdh|EEhEdEd|EE"}, RankCase{49, 1096, "EEEEEEEEEh|EEhEdEd|EE"}));
 
 TEST(UserMenu, AViceOwnerOfTypeOneMayAppointManagersFromAHiddenEntry)
 {

@@ -3,6 +3,7 @@
 
 #include "ManagementRules.h"
 #include "NetUtils.h"
+#include "PasswordVerifier.h"
 #include "RoomHouseFixture.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{Op::Blacklist, 49, 100, 1, 100, R::None, "black-list only"},
         OperationCase{Op::SetChatBan, 29, 100, 1, 100, R::None, "a temporary manager bans"},
         OperationCase{Op::SetChatBan, 29, 100, 29, 100, R::NoRight, "not an equal"},
-        OperationCase{Op::SetChatBan, 1, 1080, 1, 100, R::NoRight, "a guest has no right"},
+        OperationCase{Op::Blacklist, 30, 1080, 1, 100, R::NoRight, "the guest level is no right"},
+        OperationCase{Op::QueryAddress, 30, 1080, 1, 100, R::NoRight, "not even the address"},
         OperationCase{Op::AddTempManager, 30, 100, 1, 100, R::None, "a room manager appoints"},
         OperationCase{Op::AddTempManager, 29, 100, 1, 100, R::NoRight, "a temporary one not"},
         OperationCase{Op::AddTempManager, 50, 100, 29, 100, R::NoRight, "already one"},
@@ -71,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{Op::RemoveTempManager, 50, 100, 1, 100, R::NoRight, "of no manager"},
         OperationCase{Op::AddRoomManager, 49, 100, 1, 100, R::None, "owners appoint"},
         OperationCase{Op::AddRoomManager, 30, 100, 1, 100, R::NoRight, "managers do not"},
-        OperationCase{Op::AddRoomManager, 255, 100, 50, 100, R::None, "site staff outrank"},
+        OperationCase{Op::AddRoomManager, 255, 100, 29, 100, R::None, "site staff appoint"},
+        OperationCase{Op::AddRoomManager, 255, 100, 50, 100, R::NoRight, "never a demotion"},
         OperationCase{Op::QueryAddress, 50, 100, 1, 100, R::None, "from type 50"},
         OperationCase{Op::QueryAddress, 49, 100, 1, 100, R::NoRight, "below it"},
         OperationCase{Op::QueryAddress, 30, 1050, 1, 100, R::None, "or from level 1050"},
@@ -178,6 +181,12 @@ TEST_F(Management, AKickedUserIsToldAndTheOthersSeeItLeave)
     ASSERT_EQ(outbox.to(3, Envelope::kUserLeft).size(), 1u);
     EXPECT_EQ(outbox.to(3, Envelope::kUserLeft)[0].user_left().id(), 10002);
     EXPECT_EQ(house.userState(10002), nullptr);
+    // What the kicked connection still had on its way brings nothing back.
+    house.receive(2, entryRequest(10002));
+    say(2, QStringLiteral("还在吗"), RoomHouse::Clock::now());
+    EXPECT_TRUE(outbox.to(2, Envelope::kEntered).size() == 1u);
+    EXPECT_TRUE(outbox.to(3, Envelope::kLine).empty());
+    EXPECT_EQ(house.userState(10002), nullptr);
     // A kick only: the user may come back.
     enter(4, 10002);
     EXPECT_EQ(outbox.to(4, Envelope::kEntered).size(), 1u);
@@ -270,6 +279,37 @@ TEST_F(Management, BlackListsAndAddressBansHoldAtEntryExceptForStaffAndTheMaster
     house.connected(20, Loopback2);
     enter(20, 10001, 1003);
     EXPECT_EQ(outbox.to(20, Envelope::kEntered).size(), 1u);
+}
+
+TEST_F(Management, TheMasterIsKnownByNumberWhateverTheAccountsRank)
+{
+    Account district;
+    district.nickName = QStringLiteral("区长");
+    district.userType = 60;
+    district.verifier = PasswordVerifier::make(Md5Hex("demo123"), 1);
+    const std::optional<Account> master = db.createAccount(district);
+    ASSERT_TRUE(master);
+    Room room;
+    room.number = 1099;
+    room.name = QStringLiteral("区长的房间");
+    room.area = 1;
+    room.masterId = master->number;
+    room.roomClosed = true;
+    ASSERT_TRUE(db.createRoom(room));
+    db.addToBlacklist(1099, master->number);
+    db.addToBlacklist(1099, 10003);
+    enter(1, master->number, 1099);
+    EXPECT_EQ(outbox.to(1, Envelope::kEntered).size(), 1u) << "the master of a site rank";
+    // An account of the master's type is no master of another's room.
+    Account owner;
+    owner.nickName = QStringLiteral("别处的室主");
+    owner.userType = 50;
+    owner.verifier = district.verifier;
+    const std::optional<Account> other = db.createAccount(owner);
+    ASSERT_TRUE(other);
+    db.addToBlacklist(1001, other->number);
+    enter(2, other->number, 1001);
+    EXPECT_EQ(outbox.to(2, Envelope::kRefused).size(), 1u);
 }
 
 TEST_F(Management, AChatBanEndsOnTheHousesClockAndOutlivesEntriesAndRestarts)

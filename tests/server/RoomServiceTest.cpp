@@ -195,9 +195,13 @@ TEST_F(House, TheServiceThrowsTheDiceForVipsAndKeepsFavourites)
     dice.mutable_dice()->set_value(1);
     house.receive(1, encodeMessage(dice));
     EXPECT_TRUE(outbox.to(2, Envelope::kDiceLine).empty());
+    enter(3, 10016); // a guest: level 1080 lies among the VIP levels but is none
+    house.receive(3, encodeMessage(dice));
+    EXPECT_TRUE(outbox.to(2, Envelope::kDiceLine).empty());
     house.receive(2, encodeMessage(dice));
     ASSERT_EQ(outbox.to(1, Envelope::kDiceLine).size(), 1u);
     ASSERT_EQ(outbox.to(2, Envelope::kDiceLine).size(), 1u) << "the thrower sees it too";
+    ASSERT_EQ(outbox.to(3, Envelope::kDiceLine).size(), 1u);
     const DiceLine line = outbox.to(1, Envelope::kDiceLine).front().dice_line();
     EXPECT_EQ(line.from().id(), 10005);
     EXPECT_GE(line.points(), 1);
