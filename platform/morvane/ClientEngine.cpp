@@ -5,6 +5,7 @@
 #include "EngineRecords.h"
 #include "Gbk.h"
 #include "NetUtils.h"
+#include "RoomSettingsRules.h"
 #include "UdpSocket.h"
 
 #include <QCoreApplication>
@@ -354,9 +355,19 @@ void ClientEngine::SendLoudspeaker(const char*, int32_t)
 {
     notAvailable("小喇叭");
 }
-void ClientEngine::SaveRoomSettings(const TRoomSettings*, uint8_t, const TRoomNotices*, uint8_t)
+void ClientEngine::SaveRoomSettings(const TRoomSettings* settings, uint8_t settingsChanged,
+                                    const TRoomNotices* notices, uint8_t noticesChanged)
 {
-    notAvailable("房间设置");
+    if (!settings || !notices)
+        return;
+    // The records stay as they are until the room's new settings arrive.
+    Envelope request;
+    SaveSettingsRequest* body = request.mutable_save_settings();
+    *body->mutable_settings() = SettingsOf(*settings);
+    *body->mutable_notices() = NoticesOf(*notices);
+    body->set_settings_changed(settingsChanged != 0);
+    body->set_notices_changed(noticesChanged != 0);
+    sendInRoom(request);
 }
 void ClientEngine::ConnectPrivateMic(int32_t)
 {
@@ -514,6 +525,9 @@ void ClientEngine::received(QByteArrayView message)
                 s->OnUserDetail(detail.id(), detail.score(), detail.gold(), detail.address());
         }
         break;
+    case Envelope::kSettingsChanged:
+        settingsChanged(envelope.settings_changed());
+        break;
     case Envelope::kDismissed:
         closeSession();
         if (IClientViewSink* s = sink())
@@ -597,6 +611,19 @@ void ClientEngine::chatBanChanged(const ChatBanChanged& message)
         s->OnChatBanChanged(message.id(), 0, message.banned() ? 1 : 0);
 }
 
+void ClientEngine::settingsChanged(const SettingsChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    const QByteArray oldName = m_settings.RoomName.bytes();
+    FillRoomSettings(message.settings(), m_settings);
+    FillRoomNotices(message.notices(), m_notices);
+    if (m_settings.RoomName.bytes() == oldName)
+        return;
+    if (IClientViewSink* s = sink())
+        s->OnRoomNameChanged(m_enter.room(), m_settings.RoomName.bytes().constData());
+}
+
 void ClientEngine::userLeft(const UserLeft& message)
 {
     const auto it = m_users.find(message.id());
@@ -649,16 +676,12 @@ void ClientEngine::roomText(const RoomText& text)
         s->OnRollingTip(text.text().c_str(), TopTipKind);
         break;
     case RoomText::WELCOME: {
-        // The owner's greeting, with the style the owner chose after "{style}".
-        const QString welcome = decoded(text.text());
-        const qsizetype marker = welcome.indexOf(QLatin1String("{style}"));
-        const QString body = marker < 0 ? welcome : welcome.left(marker);
-        const QString style = marker < 0 ? QString() : welcome.mid(marker + 7);
-        showHtml(
-            style.isEmpty()
-                ? body
-                : QStringLiteral("<FONT STYLE=\"%1\">%2</FONT>").arg(style.toHtmlEscaped(), body),
-            false, 0);
+        // The owner's greeting, with the style the owner chose after the last "{style}".
+        const WelcomeParts welcome = SplitWelcome(decoded(text.text()));
+        showHtml(welcome.style.isEmpty() ? welcome.body
+                                         : QStringLiteral("<FONT STYLE=\"%1\">%2</FONT>")
+                                               .arg(welcome.style.toHtmlEscaped(), welcome.body),
+                 false, 0);
         break;
     }
     default:

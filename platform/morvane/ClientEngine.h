@@ -74,7 +74,8 @@ public:
     void SendLoudspeaker(const char*, int32_t) override;
     TRoomSettings* GetRoomSettings() override { return &m_settings; }
     TRoomNotices* GetRoomNotices() override { return &m_notices; }
-    void SaveRoomSettings(const TRoomSettings*, uint8_t, const TRoomNotices*, uint8_t) override;
+    void SaveRoomSettings(const TRoomSettings* settings, uint8_t settingsChanged,
+                          const TRoomNotices* notices, uint8_t noticesChanged) override;
     void ConnectPrivateMic(int32_t) override;
     void DisconnectPrivateMic(int32_t) override;
     void CutMicViewer(int32_t) override;
@@ -133,6 +134,7 @@ private:
     void userLeft(const RoomProtocol::UserLeft& message);
     void userTypeChanged(const RoomProtocol::UserTypeChanged& message);
     void chatBanChanged(const RoomProtocol::ChatBanChanged& message);
+    void settingsChanged(const RoomProtocol::SettingsChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);
     void systemMessage(const QString& text);

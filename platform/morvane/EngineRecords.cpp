@@ -96,6 +96,48 @@ void FillRoomNotices(const RoomNotices& notices, TRoomNotices& record)
                  TRoomNotices::TextSize);
 }
 
+RoomSettings SettingsOf(const TRoomSettings& record)
+{
+    RoomSettings settings;
+    std::string reserved;
+    reserved.append(reinterpret_cast<const char*>(record.Reserved0), sizeof record.Reserved0);
+    reserved.append(reinterpret_cast<const char*>(record.Reserved110), sizeof record.Reserved110);
+    reserved.push_back(static_cast<char>(record.Reserved120));
+    reserved.append(reinterpret_cast<const char*>(record.Reserved130), sizeof record.Reserved130);
+    settings.set_reserved(reserved);
+    settings.set_name(fieldOf(record.RoomName.bytes()));
+    settings.set_master(record.MasterID);
+    for (const int32_t vice :
+         {record.ViceOwner1, record.ViceOwner2, record.ViceOwner3, record.ViceOwner4})
+        settings.add_vice_owners(vice);
+    settings.set_has_password(record.HasPassword != 0);
+    settings.set_password(fieldOf(record.Password.bytes()));
+    settings.set_gift_speed(record.GiftSpeed);
+    settings.set_allow_dice(record.AllowDice != 0);
+    settings.set_free_public_mic(record.FreePublicMic != 0);
+    settings.set_free_private_mic(record.FreePrivateMic != 0);
+    settings.set_closed(record.RoomClosed != 0);
+    settings.set_allow_colour_words(record.AllowColourWords != 0);
+    settings.set_allow_public_chat(record.AllowPublicChat != 0);
+    settings.set_allow_private_chat(record.AllowPrivateChat != 0);
+    settings.set_allow_temp_notice(record.AllowTempNotice != 0);
+    settings.set_show_enter_leave(record.ShowEnterLeave != 0);
+    return settings;
+}
+
+RoomNotices NoticesOf(const TRoomNotices& record)
+{
+    // Each text up to its NUL, within its field.
+    const auto text = [](const char* field) {
+        return std::string(field, strnlen(field, TRoomNotices::TextSize));
+    };
+    RoomNotices notices;
+    notices.set_welcome(text(record.Welcome));
+    for (const char* notice : {record.Notice1, record.Notice2, record.Notice3})
+        notices.add_notices(text(notice));
+    return notices;
+}
+
 ChatParty PartyOf(const User& user)
 {
     ChatParty party;

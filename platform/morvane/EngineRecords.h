@@ -16,6 +16,10 @@ void FillUserRecord(const RoomProtocol::User& user, TRoomUserInfo& record);
 void FillMyRecord(const RoomProtocol::User& user, int32_t gold, int32_t score, TMyUserInfo& record);
 void FillRoomSettings(const RoomProtocol::RoomSettings& settings, TRoomSettings& record);
 void FillRoomNotices(const RoomProtocol::RoomNotices& notices, TRoomNotices& record);
+// The records in the protocol's form, as a save sends them: every field and
+// every kept byte as the record holds it.
+RoomProtocol::RoomSettings SettingsOf(const TRoomSettings& record);
+RoomProtocol::RoomNotices NoticesOf(const TRoomNotices& record);
 
 // The user as a party of a chat line; a seal key of 0 or less is no seal.
 ChatParty PartyOf(const RoomProtocol::User& user);

@@ -570,6 +570,29 @@ QList<int32_t> Database::favourites(int32_t account)
     return result;
 }
 
+bool Database::saveRoomSettings(const Room& r)
+{
+    std::lock_guard lock(m_mutex);
+    Statement update(m_db, "UPDATE rooms SET name = ?, has_password = ?, password = ?, "
+                           "master_id = ?, vice_owner1 = ?, vice_owner2 = ?, vice_owner3 = ?, "
+                           "vice_owner4 = ?, gift_speed = ?, allow_dice = ?, free_public_mic = ?, "
+                           "free_private_mic = ?, room_closed = ?, allow_colour_words = ?, "
+                           "allow_public_chat = ?, allow_private_chat = ?, allow_temp_notice = ?, "
+                           "show_enter_leave = ?, welcome = ?, notice1 = ?, notice2 = ?, "
+                           "notice3 = ? WHERE number = ?");
+    update.bind(1, r.name).bind(2, r.hasPassword ? 1 : 0).bind(3, r.password).bind(4, r.masterId);
+    for (int i = 0; i < 4; ++i)
+        update.bind(5 + i, r.viceOwners[i]);
+    update.bind(9, r.giftSpeed).bind(10, r.allowDice).bind(11, r.freePublicMic);
+    update.bind(12, r.freePrivateMic).bind(13, r.roomClosed).bind(14, r.allowColourWords);
+    update.bind(15, r.allowPublicChat).bind(16, r.allowPrivateChat).bind(17, r.allowTempNotice);
+    update.bind(18, r.showEnterLeave).bind(19, r.welcome);
+    for (int i = 0; i < 3; ++i)
+        update.bind(20 + i, r.notices[i]);
+    update.bind(23, r.number);
+    return update.run() && sqlite3_changes(m_db) == 1;
+}
+
 bool Database::createRoom(const Room& r)
 {
     std::lock_guard lock(m_mutex);

@@ -105,6 +105,9 @@ public:
     QList<Room> rooms();
     std::optional<Room> room(int32_t number);
     bool createRoom(const Room& room);
+    // Writes a room's settings and texts in one statement; the number, area,
+    // port and kept bytes stay. False when the room is missing.
+    bool saveRoomSettings(const Room& room);
     // The room managers a room keeps across sessions.
     QList<int32_t> roomManagers(int32_t room);
     bool addRoomManager(int32_t room, int32_t account);

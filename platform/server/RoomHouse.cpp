@@ -4,6 +4,7 @@
 #include "Gbk.h"
 #include "NetUtils.h"
 #include "PasswordVerifier.h"
+#include "RoomSettingsRules.h"
 #include "UserRights.h"
 
 #include <QDateTime>
@@ -35,6 +36,12 @@ const QString Blacklisted = QStringLiteral("您已被列入本房间黑名单，
 const QString AddressBanned = QStringLiteral("您的IP已被本房间封禁，不能进入！");
 const QString Kicked = QStringLiteral("您被管理员踢出了房间。");
 const QString AddressOf = QStringLiteral("%1(%2)的IP地址是：%3");
+const QString NoSettingsRight = QStringLiteral("您没有修改该项设置的权限。");
+const QString NoRoomName = QStringLiteral("房间名不能为空！");
+const QString TextTooLong = QStringLiteral("您输入的字数超过最大字符限制！");
+const QString NoticeRefused = QStringLiteral("公告含有不允许的内容，请修改后再保存。");
+const QString SettingsRefused = QStringLiteral("房间设置有误，未能保存。");
+const QString SettingsSaved = QStringLiteral("房间设置已保存。");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
 constexpr int RoomChatBanKind = 2;
 
@@ -142,6 +149,10 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
     case Envelope::kDetailQuery:
         if (const auto it = m_sessions.find(connection); it != m_sessions.end())
             queryDetail(it->second, envelope.detail_query().user());
+        break;
+    case Envelope::kSaveSettings:
+        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
+            saveSettings(it->second, envelope.save_settings());
         break;
     default:
         break; // messages of the other direction are ignored
@@ -630,6 +641,123 @@ void RoomHouse::queryDetail(Session& sender, int32_t target)
     detail->set_gold(account ? account->gold : found->account.gold);
     detail->set_address(address != m_addresses.end() ? address->second : 0);
     m_outbox.send(sender.connection, message);
+}
+
+namespace {
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
+QString RoomHouse::checkedSettings(const Session& sender, const SaveSettingsRequest& request,
+                                   const Room& current, Room* updated)
+{
+    const RoomSettings& settings = request.settings();
+    const RoomNotices& notices = request.notices();
+    Room room = current;
+    room.name = Gbk::decode(bytesOf(settings.name()));
+    room.hasPassword = settings.has_password();
+    room.password = room.hasPassword ? Gbk::decode(bytesOf(settings.password())) : QString();
+    room.masterId = settings.master();
+    for (int i = 0; i < 4; ++i)
+        room.viceOwners[i] = i < settings.vice_owners_size() ? settings.vice_owners(i) : 0;
+    room.giftSpeed = settings.gift_speed();
+    room.allowDice = settings.allow_dice();
+    room.freePublicMic = settings.free_public_mic();
+    room.freePrivateMic = settings.free_private_mic();
+    room.roomClosed = settings.closed();
+    room.allowColourWords = settings.allow_colour_words();
+    room.allowPublicChat = settings.allow_public_chat();
+    room.allowPrivateChat = settings.allow_private_chat();
+    room.allowTempNotice = settings.allow_temp_notice();
+    room.showEnterLeave = settings.show_enter_leave();
+    room.welcome = Gbk::decode(bytesOf(notices.welcome()));
+    for (int i = 0; i < 3; ++i)
+        room.notices[i] =
+            i < notices.notices_size() ? Gbk::decode(bytesOf(notices.notices(i))) : QString();
+
+    // The flags are the client's word: every field is compared here.
+    const RoomSettingsRights rights = RoomSettingsRightsOf(sender.rank, sender.account.userLevel);
+    const bool passwordChanged = room.hasPassword != current.hasPassword ||
+                                 (room.hasPassword && room.password != current.password);
+    if ((room.masterId != current.masterId && !rights.master) ||
+        ((room.viceOwners[0] != current.viceOwners[0] ||
+          room.viceOwners[1] != current.viceOwners[1]) &&
+         !rights.viceOwners12) ||
+        ((room.name != current.name || passwordChanged) && !rights.nameAndPassword))
+        return NoSettingsRight;
+
+    if (room.name.trimmed().isEmpty())
+        return NoRoomName;
+    const WelcomeParts welcome = SplitWelcome(room.welcome);
+    if (!FitsBudget(room.name, RoomNameBudget) || !FitsBudget(room.password, RoomPasswordBudget) ||
+        !FitsBudget(room.welcome, WelcomeBudget) ||
+        std::any_of(std::begin(room.notices), std::end(room.notices),
+                    [](const QString& notice) { return !FitsBudget(notice, NoticeBudget); }))
+        return TextTooLong;
+    if (std::any_of(std::begin(room.notices), std::end(room.notices),
+                    [](const QString& notice) { return !IsAllowedNoticeHtml(notice); }))
+        return NoticeRefused;
+    const auto names = [this](int32_t number) { return m_database.account(number).has_value(); };
+    const bool ownersKnown = (room.masterId == current.masterId || names(room.masterId)) &&
+                             std::all_of(std::begin(room.viceOwners), std::end(room.viceOwners),
+                                         [&](int32_t vice) { return vice == 0 || names(vice); });
+    const bool welcomeSound = !welcome.body.contains(u'<') && !welcome.body.contains(u'>') &&
+                              !hasControlCharacter(welcome.body) &&
+                              (!welcome.styled || IsWelcomeStyleText(welcome.style));
+    if (!IsGiftSpeed(room.giftSpeed) || !ownersKnown || hasControlCharacter(room.name) ||
+        (room.hasPassword &&
+         (room.password.trimmed().isEmpty() || hasControlCharacter(room.password))) ||
+        !welcomeSound)
+        return SettingsRefused;
+    *updated = room;
+    return {};
+}
+
+void RoomHouse::saveSettings(Session& sender, const SaveSettingsRequest& request)
+{
+    RoomState& state = m_rooms.at(sender.room);
+    if (!MayEditRoomSettings(sender.rank))
+        return notice(sender.connection, NoSettingsRight);
+    Room updated;
+    const QString refusal = checkedSettings(sender, request, state.room, &updated);
+    if (!refusal.isEmpty()) {
+        qInfo().noquote() << "room:" << sender.account.number << "settings of" << sender.room
+                          << "refused:" << refusal;
+        return notice(sender.connection, refusal);
+    }
+    if (!m_database.saveRoomSettings(updated))
+        return notice(sender.connection, SettingsRefused);
+    const Room previous = std::exchange(state.room, updated);
+    qInfo().noquote() << "room:" << sender.account.number << "saved the settings of" << sender.room;
+    notice(sender.connection, SettingsSaved);
+
+    // Owners moved: ranks first, so each sees the settings its new rank may see.
+    for (const ConnectionId connection : state.sessions)
+        rerank(m_sessions.at(connection));
+    Envelope changed;
+    for (int i = 0; i < 3; ++i)
+        changed.mutable_settings_changed()->mutable_notices()->add_notices(gbk(updated.notices[i]));
+    changed.mutable_settings_changed()->mutable_notices()->set_welcome(gbk(updated.welcome));
+    const RoomText::Kind kinds[] = {RoomText::NOTE, RoomText::TIP_CHAT, RoomText::TIP_TOP};
+    for (const ConnectionId connection : state.sessions) {
+        const Session& session = m_sessions.at(connection);
+        *changed.mutable_settings_changed()->mutable_settings() =
+            settingsFor(updated, session.rank);
+        m_outbox.send(connection, changed);
+        for (int i = 0; i < 3; ++i) {
+            if (updated.notices[i] == previous.notices[i])
+                continue;
+            Envelope text; // an empty text clears its strip
+            text.mutable_room_text()->set_kind(kinds[i]);
+            text.mutable_room_text()->set_text(gbk(updated.notices[i]));
+            m_outbox.send(connection, text);
+        }
+    }
 }
 
 void RoomHouse::dismiss(ConnectionId connection, const QString& reason)

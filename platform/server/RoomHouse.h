@@ -119,6 +119,13 @@ private:
     void addRoomManager(Session& sender, int32_t target);
     void queryAddress(Session& sender, int32_t target);
     void queryDetail(Session& sender, int32_t target);
+    // The owner's save: every changed field within the sender's rights and
+    // every value sound, or nothing at all.
+    void saveSettings(Session& sender, const RoomProtocol::SaveSettingsRequest& request);
+    // The settings a save asks for, checked against the room's; the refusal's
+    // text when it may not be kept.
+    QString checkedSettings(const Session& sender, const RoomProtocol::SaveSettingsRequest& request,
+                            const Room& current, Room* updated);
     // The target when the sender may carry out the operation on it; nullptr
     // after the refusal's notice.
     Session* permitted(const Session& sender, RoomOperation operation, int32_t target);

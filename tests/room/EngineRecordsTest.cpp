@@ -114,6 +114,11 @@ TEST(EngineRecords, RoomSettingsKeepTheBytesTheClientDoesNotRead)
     for (size_t i = 0; i < std::size(switches); ++i)
         EXPECT_EQ(byteAt(record, 121 + i), switches[i]) << "offset " << 121 + i;
 
+    // A save sends the record back as it stands, the kept bytes byte for byte.
+    const RoomSettings back = SettingsOf(record);
+    EXPECT_EQ(back.reserved(), reserved);
+    EXPECT_EQ(back.SerializeAsString(), settings.SerializeAsString());
+
     // A short reserved field from an older service reads as zeros, not as garbage.
     settings.set_reserved("\x01");
     FillRoomSettings(settings, record);
@@ -137,6 +142,13 @@ TEST(EngineRecords, NoticesAreTerminatedAndCut)
     EXPECT_STREQ(reinterpret_cast<const char*>(&record) + 501, "first");
     EXPECT_STREQ(reinterpret_cast<const char*>(&record) + 1002, "second");
     EXPECT_STREQ(reinterpret_cast<const char*>(&record) + 1503, "");
+
+    // Sent back as the fields hold them, each up to its NUL.
+    const RoomNotices back = NoticesOf(record);
+    EXPECT_EQ(Gbk::decode(bytesOf(back.welcome())), QString(250, QChar(0x6B22)));
+    ASSERT_EQ(back.notices_size(), 3);
+    EXPECT_EQ(back.notices(0), "first");
+    EXPECT_EQ(back.notices(2), "");
 }
 
 } // namespace

@@ -47,8 +47,10 @@ class House : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name holds a "/".
+        const QString name =
+            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                .replace(u'/', u'-');
         const QString path = TestSupport::appDir() + "house-" + name + ".db";
         QFile::remove(path);
         ASSERT_TRUE(db.open(path));
