@@ -7,6 +7,7 @@
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
+#include "RoomSettingsRules.h"
 #include "RoomUserMenu.h"
 #include "SendGate.h"
 #include "THTMLRoomNote.h"
@@ -329,6 +330,11 @@ void TfrmRoom::wireConcerns()
                 if (uid == m_users.ownId())
                     lbName->setText(nickName);
             });
+    // An owner appointed while inside gets "室主" without entering again.
+    connect(&m_users, &RoomUsers::userMoved, this, [this](TUserListItem* user) {
+        if (user->UserID == m_users.ownId())
+            btnRoomOwnerSetting->setVisible(MayEditRoomSettings(user->UserType));
+    });
 }
 
 void TfrmRoom::showHint(const QString& text)
@@ -350,8 +356,7 @@ void TfrmRoom::onEntered(const RoomEntered& entry)
     lblRoomName->setText(QStringLiteral("(%1)%2").arg(entry.room).arg(entry.roomName));
     lbID->setText(QString::number(me.userId));
     lbName->setText(me.nickName);
-    const int type = entry.userType;
-    btnRoomOwnerSetting->setVisible(type == 49 || type == 50 || type == 235 || type == 255);
+    btnRoomOwnerSetting->setVisible(MayEditRoomSettings(entry.userType));
     show();
     m_enteredTime = monotonicMs();
     emit roomEntered();

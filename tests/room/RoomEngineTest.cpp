@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -577,4 +579,50 @@ TEST_F(RoomEngine, OperationsBeyondTheRankAreRefusedByTheService)
     EXPECT_FALSE(other.has("OnUserTypeChanged"));
     EXPECT_FALSE(other.has("OnChatBanChanged"));
     EXPECT_FALSE(user.has("OnUserDetail"));
+}
+
+// The owner's save: the records change when the room's new settings arrive,
+// for everyone, with the name, ranks and texts following; a restart keeps it.
+TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
+{
+    EngineClient owner;
+    ASSERT_TRUE(enterRoom(owner, 1001, 10003));
+    EngineClient user;
+    ASSERT_TRUE(enterRoom(user, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(owner, 10002); }));
+    user.clearEvents();
+
+    TRoomSettings settings = *owner.engine()->GetRoomSettings();
+    TRoomNotices notices = *owner.engine()->GetRoomNotices();
+    settings.RoomName.setText(QStringLiteral("新的房间"));
+    settings.AllowPublicChat = 0;
+    settings.ViceOwner3 = 10002;
+    std::strcpy(notices.Notice1, "<b>new note</b>");
+    owner.engine()->SaveRoomSettings(&settings, 1, &notices, 1);
+    EXPECT_EQ(owner.engine()->GetRoomSettings()->RoomName.text(), QStringLiteral("演示房间"))
+        << "not before the room answers";
+
+    ASSERT_TRUE(user.waitFor("OnRoomNameChanged"));
+    EXPECT_EQ(user.eventsNamed("OnRoomNameChanged")[0].texts[0], QStringLiteral("新的房间"));
+    EXPECT_EQ(user.engine()->GetRoomSettings()->AllowPublicChat, 0);
+    ASSERT_TRUE(user.waitFor("OnUserTypeChanged"));
+    EXPECT_EQ(user.eventsNamed("OnUserTypeChanged")[0].numbers, (std::vector<int64_t>{10002, 49}));
+    EXPECT_EQ(user.engine()->GetMyInfo()->UserType, 49);
+    ASSERT_TRUE(user.waitFor("OnRoomNote"));
+    EXPECT_EQ(user.eventsNamed("OnRoomNote")[0].texts[0], QStringLiteral("<b>new note</b>"));
+    ASSERT_TRUE(owner.waitFor("OnRoomNameChanged"));
+    EXPECT_EQ(owner.engine()->GetRoomSettings()->ViceOwner3, 10002);
+    EXPECT_STREQ(owner.engine()->GetRoomNotices()->Notice1, "<b>new note</b>");
+
+    owner.closeInstance();
+    user.closeInstance();
+    server.stop();
+    ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
+    EngineClient::defaultPort = server.roomPort();
+    EngineClient again;
+    ASSERT_TRUE(enterRoom(again, 1001, 10002));
+    const EngineEvent entered = again.eventsNamed("OnRoomEntered")[0];
+    EXPECT_EQ(entered.texts[0], QStringLiteral("新的房间"));
+    EXPECT_EQ(entered.numbers[3], 49);
+    EXPECT_EQ(again.engine()->GetRoomSettings()->AllowPublicChat, 0);
 }
