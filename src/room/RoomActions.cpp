@@ -2,6 +2,39 @@
 
 #include "Gbk.h"
 
+#include <cstring>
+#include <tuple>
+
+namespace {
+
+void copyText(const QString& text, char* field, size_t size)
+{
+    // At most size - 1 bytes, whole characters, NUL-terminated.
+    const QByteArray bytes = Gbk::cut(Gbk::encode(text), static_cast<int>(size - 1));
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString textOf(const char* field, size_t size)
+{
+    return Gbk::decode(QByteArrayView(field, static_cast<qsizetype>(strnlen(field, size))));
+}
+
+auto valuesOf(const RoomSettingsCopy& s)
+{
+    return std::tie(s.roomName, s.masterId, s.viceOwners, s.hasPassword, s.password, s.giftSpeed,
+                    s.allowDice, s.freePublicMic, s.freePrivateMic, s.roomClosed,
+                    s.allowColourWords, s.allowPublicChat, s.allowPrivateChat, s.allowTempNotice,
+                    s.showEnterLeave);
+}
+
+} // namespace
+
+bool RoomSettingsCopy::sameValues(const RoomSettingsCopy& other) const
+{
+    return valuesOf(*this) == valuesOf(other);
+}
+
 void RoomActions::EnterRoom(const QStringList& servers, const TRoomLoginInfo& login,
                             int32_t entryCount)
 {
@@ -158,4 +191,76 @@ RoomOwners RoomActions::Owners() const
     owners.viceOwners = {settings->ViceOwner1, settings->ViceOwner2, settings->ViceOwner3,
                          settings->ViceOwner4};
     return owners;
+}
+
+RoomSettingsCopy RoomActions::Settings() const
+{
+    RoomSettingsCopy copy;
+    if (!m_engine)
+        return copy;
+    const TRoomSettings& r = *m_engine->GetRoomSettings();
+    copy.record = QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+    copy.roomName = r.RoomName.text();
+    copy.masterId = r.MasterID;
+    copy.viceOwners = {r.ViceOwner1, r.ViceOwner2, r.ViceOwner3, r.ViceOwner4};
+    copy.hasPassword = r.HasPassword != 0;
+    copy.password = r.Password.text();
+    copy.giftSpeed = r.GiftSpeed;
+    copy.allowDice = r.AllowDice != 0;
+    copy.freePublicMic = r.FreePublicMic != 0;
+    copy.freePrivateMic = r.FreePrivateMic != 0;
+    copy.roomClosed = r.RoomClosed != 0;
+    copy.allowColourWords = r.AllowColourWords != 0;
+    copy.allowPublicChat = r.AllowPublicChat != 0;
+    copy.allowPrivateChat = r.AllowPrivateChat != 0;
+    copy.allowTempNotice = r.AllowTempNotice != 0;
+    copy.showEnterLeave = r.ShowEnterLeave != 0;
+    return copy;
+}
+
+RoomTextsCopy RoomActions::Texts() const
+{
+    RoomTextsCopy copy;
+    if (!m_engine)
+        return copy;
+    const TRoomNotices& r = *m_engine->GetRoomNotices();
+    copy.welcome = textOf(r.Welcome, TRoomNotices::TextSize);
+    copy.notices = {textOf(r.Notice1, TRoomNotices::TextSize),
+                    textOf(r.Notice2, TRoomNotices::TextSize),
+                    textOf(r.Notice3, TRoomNotices::TextSize)};
+    return copy;
+}
+
+void RoomActions::SaveRoomSettings(const RoomSettingsCopy& settings, bool settingsChanged,
+                                   const RoomTextsCopy& texts, bool textsChanged)
+{
+    if (!m_engine)
+        return;
+    TRoomSettings r{};
+    if (settings.record.size() == sizeof r)
+        std::memcpy(&r, settings.record.constData(), sizeof r);
+    r.RoomName.setText(settings.roomName);
+    r.MasterID = settings.masterId;
+    r.ViceOwner1 = settings.viceOwners[0];
+    r.ViceOwner2 = settings.viceOwners[1];
+    r.ViceOwner3 = settings.viceOwners[2];
+    r.ViceOwner4 = settings.viceOwners[3];
+    r.HasPassword = settings.hasPassword ? 1 : 0;
+    r.Password.setText(settings.password);
+    r.GiftSpeed = settings.giftSpeed;
+    r.AllowDice = settings.allowDice;
+    r.FreePublicMic = settings.freePublicMic;
+    r.FreePrivateMic = settings.freePrivateMic;
+    r.RoomClosed = settings.roomClosed;
+    r.AllowColourWords = settings.allowColourWords;
+    r.AllowPublicChat = settings.allowPublicChat;
+    r.AllowPrivateChat = settings.allowPrivateChat;
+    r.AllowTempNotice = settings.allowTempNotice;
+    r.ShowEnterLeave = settings.showEnterLeave;
+    TRoomNotices n{};
+    copyText(texts.welcome, n.Welcome, TRoomNotices::TextSize);
+    copyText(texts.notices[0], n.Notice1, TRoomNotices::TextSize);
+    copyText(texts.notices[1], n.Notice2, TRoomNotices::TextSize);
+    copyText(texts.notices[2], n.Notice3, TRoomNotices::TextSize);
+    m_engine->SaveRoomSettings(&r, settingsChanged ? 1 : 0, &n, textsChanged ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 #include "IClientEngine.h"
 #include "Records.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,40 @@ struct RoomOwners
 {
     int32_t masterId = 0;
     std::array<int32_t, 4> viceOwners{};
+};
+
+// The room record as plain values. The bytes the client does not read stay
+// in the record copy and travel back as they were.
+struct RoomSettingsCopy
+{
+    QByteArray record; // the engine's record as read
+    QString roomName;
+    int32_t masterId = 0;
+    std::array<int32_t, 4> viceOwners{};
+    bool hasPassword = false;
+    QString password;
+    int32_t giftSpeed = 0;
+    bool allowDice = false;
+    bool freePublicMic = false;
+    bool freePrivateMic = false;
+    bool roomClosed = false;
+    bool allowColourWords = false;
+    bool allowPublicChat = false;
+    bool allowPrivateChat = false;
+    bool allowTempNotice = false;
+    bool showEnterLeave = false;
+
+    // The values; the record's unread bytes are no part of a change.
+    bool sameValues(const RoomSettingsCopy& other) const;
+};
+
+// The room texts as plain values.
+struct RoomTextsCopy
+{
+    QString welcome;
+    std::array<QString, 3> notices;
+
+    bool operator==(const RoomTextsCopy&) const = default;
 };
 
 // What PunishUser does to a user.
@@ -79,6 +114,11 @@ public:
     // MasterID of the room settings; 0 without an engine.
     int32_t RoomOwner() const;
     RoomOwners Owners() const;
+    RoomSettingsCopy Settings() const;
+    RoomTextsCopy Texts() const;
+    // The owner's save: the copies written into records of the engine's form.
+    void SaveRoomSettings(const RoomSettingsCopy& settings, bool settingsChanged,
+                          const RoomTextsCopy& texts, bool textsChanged);
     // Whether the room allows public and private chat.
     bool AllowsPublicChat() const;
     bool AllowsPrivateChat() const;
