@@ -18,6 +18,7 @@
 #include "TUserListPanel.h"
 #include "TframeChatView.h"
 #include "TfrmAbout.h"
+#include "TfrmRoomInfo.h"
 #include "TgSkarn.h"
 
 #include <QApplication>
@@ -330,6 +331,7 @@ void TfrmRoom::wireConcerns()
                 if (uid == m_users.ownId())
                     lbName->setText(nickName);
             });
+    connect(btnRoomOwnerSetting, &QPushButton::clicked, this, &TfrmRoom::btnRoomOwnerSettingClick);
     // An owner appointed while inside gets "室主" without entering again.
     connect(&m_users, &RoomUsers::userMoved, this, [this](TUserListItem* user) {
         if (user->UserID == m_users.ownId())
@@ -524,6 +526,25 @@ void TfrmRoom::sendChat(int32_t toUid, const QString& toNick, bool whisper, bool
     if (chatText.trimmed().isEmpty() || !roomAllows(whisper))
         return;
     m_connection.actions().SendChat(toUid, toNick, whisper, autoReply, chatText);
+}
+
+void TfrmRoom::btnRoomOwnerSettingClick()
+{
+    RoomActions& actions = m_connection.actions();
+    const RoomMyInfo me = actions.MyInfo();
+    if (!MayEditRoomSettings(me.userType)) {
+        ShowMessage(this, QStringLiteral("您不是本房间房主，不能查看房间信息！"),
+                    QStringLiteral("提示"), QMessageBox::Critical);
+        return;
+    }
+    if (!m_roomInfo) {
+        m_roomInfo = new TfrmRoomInfo(this);
+        m_roomInfo->OnSave = [this](const RoomSettingsCopy& settings, bool settingsChanged,
+                                    const RoomTextsCopy& texts, bool textsChanged) {
+            m_connection.actions().SaveRoomSettings(settings, settingsChanged, texts, textsChanged);
+        };
+    }
+    m_roomInfo->LoadRoomInfo(actions.Settings(), actions.Texts(), me.userType, me.userLevel);
 }
 
 void TfrmRoom::chatLink(const QString& address)

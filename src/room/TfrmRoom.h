@@ -26,6 +26,7 @@ class QLabel;
 class QPushButton;
 class RoomChatTools;
 class RoomUserMenu;
+class TfrmRoomInfo;
 class RoomCreationHint;
 class TgSkarn;
 class THTMLRoomNote;
@@ -65,6 +66,8 @@ public:
     RoomGifts& gifts() { return m_gifts; }
     RoomChatTools& chatTools() { return *m_chatTools; }
     RoomUserMenu& userMenu() { return *m_userMenu; }
+    // The room information dialog; nullptr before its first opening.
+    TfrmRoomInfo* roomInfo() const { return m_roomInfo; }
     IClientViewSink& sink() { return m_sink; }
 
     void StartShake();
@@ -125,6 +128,8 @@ private:
     void sendTyped();
     void btnShakeSomeBodyClick();
     void btnBetClick();
+    // "室主": the room information dialog for owners.
+    void btnRoomOwnerSettingClick();
     // Whether the room's switches let a line through; says why not.
     bool roomAllows(bool whisper);
     // A chat text from the chat area, sent when the room allows it.
@@ -143,6 +148,7 @@ private:
     RoomSink m_sink;
     RoomChatTools* m_chatTools = nullptr;
     RoomUserMenu* m_userMenu = nullptr;
+    TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;
     ShakeMotion m_shake;
     QElapsedTimer m_clock;
