@@ -1,11 +1,16 @@
 // The owner's save as a room window of the real program sees it, through a
 // real tivano-server: the name, the owner's button, the switches and tips.
 
+#include "MessageBoxCatcher.h"
 #include "RoomWindowFixture.h"
 #include "THtmlChatEdit.h"
 #include "TframeChatView.h"
+#include "TfrmRoomInfo.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <cstring>
@@ -23,6 +28,14 @@ TEST_F(RoomSettingsWindow, AnOwnersSaveReachesTheWindowAtOnce)
     TfrmRoom* room = waitForRoom(1001);
     ASSERT_NE(room, nullptr);
     EXPECT_FALSE(room->btnRoomOwnerSetting->isVisible());
+    {
+        MessageBoxCatcher catcher;
+        room->btnRoomOwnerSetting->click(); // however it is reached, a user is refused
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }));
+        EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("提示"));
+        EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("您不是本房间房主，不能查看房间信息！"));
+        EXPECT_EQ(room->roomInfo(), nullptr);
+    }
     EngineClient owner;
     enterPeer(owner, 10003);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10003); }, 10000));
@@ -60,6 +73,29 @@ TEST_F(RoomSettingsWindow, AnOwnersSaveReachesTheWindowAtOnce)
     // The refusal answered the line: nothing of it went out before or after.
     for (const EngineEvent& shown : owner.eventsNamed("OnShowMessage"))
         EXPECT_FALSE(shown.texts[0].contains(QStringLiteral("straight")));
+
+    // The new vice owner opens the dialog: the first two vice owners are not
+    // its own to change; the upper tip it sets reaches the owner.
+    QTest::mouseClick(room->btnRoomOwnerSetting, Qt::LeftButton);
+    TfrmRoomInfo* dialog = room->roomInfo();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->editRoomName->text(), QStringLiteral("新的房间"));
+    EXPECT_FALSE(dialog->edtRoomOwner[0]->isEnabled());
+    EXPECT_TRUE(dialog->chkDisablePubChat->isChecked());
+    owner.clearEvents();
+    dialog->MemoNotify[2]->setPlainText(QStringLiteral("<font color=red>upper tip</font>"));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(owner.waitFor("OnRollingTip"));
+    EXPECT_EQ(owner.eventsNamed("OnRollingTip")[0].texts[0],
+              QStringLiteral("<font color=red>upper tip</font>"));
+    EXPECT_EQ(owner.eventsNamed("OnRollingTip")[0].numbers[0], 1000000);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return viewHolds(room->frameChatView->hcvPrivate, QStringLiteral("房间设置已保存。"));
+        },
+        10000));
 }
 
 } // namespace
