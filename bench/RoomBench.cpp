@@ -6,7 +6,8 @@
 //    through the room house with a clock that keeps clear of the flood limit;
 //  - management in the service: an entry checked against a room's black-list
 //    and banned addresses of 0 or 10,000 rows each, and a rank change sent to
-//    every session of a room of 2,000;
+//    every session of a room of 2,000, and an owner's save sent to a room of
+//    1,000;
 //  - leaving a room whose server has stopped answering (a tivano-server
 //    process held with SIGSTOP): how long LeaveRoom holds the window thread.
 
@@ -374,6 +375,55 @@ void BM_RankChangeToSessions(benchmark::State& state)
         state.SkipWithError("no change was sent");
     state.counters["sessions"] = users + 2;
 }
+// The owner saves the room's notes in turn: each save goes to the store and
+// then, with its settings and the changed note, to every session.
+void BM_SaveToSessions(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Database database;
+    database.open(folder.filePath("save.db"));
+    DemoData::seed(database, 1);
+    const QString verifier = PasswordVerifier::make(Digest, 1);
+    NullOutbox outbox;
+    RoomHouse house(database, outbox);
+    house.receive(1, RoomProtocol::encodeMessage(entryOf(10003)));
+    const auto users = static_cast<int32_t>(BenchSmoke() ? 10 : state.range(0));
+    for (int32_t i = 0; i < users; ++i) {
+        Account account;
+        account.nickName = QStringLiteral("听众%1");
+        account.verifier = verifier;
+        const int32_t number = database.createAccount(account)->number;
+        house.receive(static_cast<ConnectionId>(i + 2),
+                      RoomProtocol::encodeMessage(entryOf(number)));
+    }
+    const std::optional<Room> room = database.room(1001);
+    QByteArray saves[2];
+    for (int turn = 0; turn < 2; ++turn) {
+        RoomProtocol::Envelope request;
+        RoomProtocol::SaveSettingsRequest* body = request.mutable_save_settings();
+        RoomProtocol::RoomSettings* settings = body->mutable_settings();
+        settings->set_name(Gbk::encode(room->name).toStdString());
+        settings->set_master(room->masterId);
+        for (const int32_t vice : room->viceOwners)
+            settings->add_vice_owners(vice);
+        settings->set_gift_speed(room->giftSpeed);
+        settings->set_allow_public_chat(true);
+        settings->set_allow_private_chat(true);
+        body->mutable_notices()->add_notices(
+            Gbk::encode(QStringLiteral("<b>公告 %1</b>").arg(turn)).toStdString());
+        body->mutable_notices()->add_notices();
+        body->mutable_notices()->add_notices();
+        saves[turn] = RoomProtocol::encodeMessage(request);
+    }
+    int64_t turn = 0;
+    for (auto _ : state)
+        house.receive(1, saves[turn++ % 2]);
+    if (database.room(1001)->notices[0].isEmpty())
+        state.SkipWithError("no save was kept");
+    state.counters["sessions"] = users + 1;
+}
+BENCHMARK(BM_SaveToSessions)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(0.5));
+
 BENCHMARK(BM_RankChangeToSessions)
     ->Arg(2000)
     ->Unit(benchmark::kMillisecond)

@@ -614,6 +614,13 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
     EXPECT_EQ(owner.engine()->GetRoomSettings()->ViceOwner3, 10002);
     EXPECT_STREQ(owner.engine()->GetRoomNotices()->Notice1, "<b>new note</b>");
 
+    // The hall's page lists the room by its new name.
+    QNetworkAccessManager network;
+    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.webBase() + "/hall")));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_TRUE(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("新的房间")));
+    reply->deleteLater();
+
     owner.closeInstance();
     user.closeInstance();
     server.stop();

@@ -196,3 +196,21 @@ TEST_F(Settings, AnUnchangedSaveKeepsTheKeptBytesAndChangesNoText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Settings, AClosedRoomKeepsWhoIsInsideAndRefusesNewcomers)
+{
+    enter(1, 10003);
+    enter(2, 10001);
+    save(1, [](SaveSettingsRequest& r) { r.mutable_settings()->set_closed(true); });
+    EXPECT_EQ(lastNotice(1), QStringLiteral("房间设置已保存。"));
+    EXPECT_TRUE(outbox.to(2, Envelope::kDismissed).empty());
+    EXPECT_NE(house.userState(10001), nullptr);
+    enter(3, 10002);
+    ASSERT_EQ(outbox.to(3, Envelope::kRefused).size(), 1u);
+    enter(4, 10006); // site staff still enter
+    EXPECT_EQ(outbox.to(4, Envelope::kEntered).size(), 1u);
+}
+
+} // namespace
