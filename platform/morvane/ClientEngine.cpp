@@ -358,7 +358,8 @@ void ClientEngine::SendLoudspeaker(const char*, int32_t)
 void ClientEngine::SaveRoomSettings(const TRoomSettings* settings, uint8_t settingsChanged,
                                     const TRoomNotices* notices, uint8_t noticesChanged)
 {
-    if (!settings || !notices)
+    // Nothing changed: nothing to send.
+    if (!settings || !notices || (!settingsChanged && !noticesChanged))
         return;
     // The records stay as they are until the room's new settings arrive.
     Envelope request;

@@ -63,7 +63,9 @@ bool allowedAttribute(const QString& name, const QString& value)
 {
     if (!AllowedAttributes.contains(name))
         return false;
-    if (value.contains(u'<') || value.contains(u'>'))
+    // Character references would hide a scheme or "url(" from these checks.
+    if (value.contains(u'<') || value.contains(u'>') || value.contains(QLatin1String("&#")) ||
+        (name == QLatin1String("style") && value.contains(u'&')))
         return false;
     if (name == QLatin1String("href"))
         return allowedLink(value);
@@ -221,8 +223,8 @@ WelcomeStyle ReadWelcomeStyle(const QString& text)
 
 bool IsWelcomeStyleText(const QString& text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^font:(normal|bold|italic) (\\d{1,2})pt ([^;]+);color:#[0-9a-f]{6}$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("font:(normal|bold|italic) (\\d{1,2})pt ([^;]+);color:#[0-9a-f]{6}")));
     const QRegularExpressionMatch match = form.match(text);
     return match.hasMatch() && isSize(match.captured(2).toInt()) &&
            IsAcceptedFontName(match.captured(3));
@@ -246,7 +248,12 @@ QString JoinWelcome(const QString& memo, const QString& styleText)
 {
     // A memo of this toolkit ends its lines with "\n" alone.
     const qsizetype lineEnd = memo.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
-    const QString body = HtmlFirstLine(lineEnd < 0 ? memo : memo.left(lineEnd));
+    QString body = HtmlFirstLine(lineEnd < 0 ? memo : memo.left(lineEnd));
+    // A pasted tab or other control character would have the room refuse the greeting.
+    for (QChar& c : body) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
     if (body.trimmed().isEmpty())
         return {};
     return body + WelcomeStyleMarker + styleText;

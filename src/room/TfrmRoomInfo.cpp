@@ -60,7 +60,9 @@ TfrmRoomInfo::TfrmRoomInfo(QWidget* room) : QDialog(room)
 
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    // No default button: Enter in an edit neither saves nor throws the edits away.
     btnOK->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
     connect(btnOK, &QPushButton::clicked, this, &TfrmRoomInfo::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::hide);
     auto* buttons = new QHBoxLayout;
@@ -149,6 +151,7 @@ void TfrmRoomInfo::buildWelcomeTab()
     pcRoomManage->addTab(tbWelcomeManage, QStringLiteral("迎宾设置"));
     memoRoomNotify = new QPlainTextEdit(tbWelcomeManage);
     memoRoomNotify->setObjectName(QStringLiteral("memoRoomNotify"));
+    memoRoomNotify->setTabChangesFocus(true);
     CmbWelcomeStyle = new QComboBox(tbWelcomeManage);
     // The families every room accepts in a style.
     for (const QString& family : QFontDatabase::families()) {
@@ -192,6 +195,7 @@ void TfrmRoomInfo::buildNotifyTab()
     for (int i = 0; i < 3; ++i) {
         MemoNotify[i] = new QPlainTextEdit(tbNotifyManage);
         MemoNotify[i]->setObjectName(QStringLiteral("MemoNotify%1").arg(i + 1));
+        MemoNotify[i]->setTabChangesFocus(true);
         layout->addWidget(MemoNotify[i], 1);
     }
 }

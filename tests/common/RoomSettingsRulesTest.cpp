@@ -113,7 +113,7 @@ TEST(StyleTexts, AreWrittenAsTheRoomServiceKeepsThem)
     for (const char* refused :
          {"font:bold 12pt 宋体;color:#ff0000;x:y", "font:bold 13pt 宋体;color:#ff0000",
           "font:heavy 12pt 宋体;color:#ff0000", "font:bold 12pt a\"b;color:#ff0000",
-          "color:#ff0000", ""})
+          "color:#ff0000", "font:bold 12pt 宋体;color:#ff0000\n", ""})
         EXPECT_FALSE(IsWelcomeStyleText(QString::fromUtf8(refused))) << refused;
 }
 
@@ -138,6 +138,7 @@ TEST(Welcome, SplitsAtTheLastMarkerAndJoinsTheMemosFirstLine)
     EXPECT_EQ(JoinWelcome(QStringLiteral("first\r\nsecond"), style),
               QStringLiteral("first{style}") + style);
     EXPECT_TRUE(JoinWelcome(QStringLiteral("  \nsecond"), style).isEmpty());
+    EXPECT_EQ(JoinWelcome(QStringLiteral("a\tb"), style), QStringLiteral("a b{style}") + style);
 }
 
 TEST(Welcome, AChineseBodyFitsUpToTheBudgetInBytes)
@@ -189,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"<span style=\"position:absolute\">x</span>", false},
         NoticeCase{"<iframe src=\"a.html\"></iframe>", false}, NoticeCase{"<!-- x -->", false},
         NoticeCase{"a > b", false}, NoticeCase{"<b <i>x</i>", false},
-        NoticeCase{"<b title=\"x\">x</b>", false},
-        NoticeCase{"<font color=\"red>x</font>", false}));
+        NoticeCase{"<b title=\"x\">x</b>", false}, NoticeCase{"<font color=\"red>x</font>", false},
+        // Character references hiding a scheme or "url(".
+        NoticeCase{"<img src=\"http&#58;//example.com/x.png\">", false},
+        NoticeCase{"<img src=\"&#47;&#47;example.com/x.png\">", false},
+        NoticeCase{"<span style=\"background:u&#114;l(x)\">x</span>", false}));
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "GiftReport.h"
 #include "MockEngine.h"
 #include "ProcessValues.h"
+#include "RoomActions.h"
 #include "RoomChat.h"
 #include "RoomConnection.h"
 #include "RoomGifts.h"
@@ -19,8 +20,10 @@
 #include "TfrmMyGift.h"
 
 #include <QSignalSpy>
+
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -586,6 +589,52 @@ TEST(Gate, ShakesNeedARankATargetAndTenSeconds)
     EXPECT_EQ(CheckShake(10, 10002, 50000, 0), ShakeRefusal::None);
     EXPECT_EQ(CheckShake(10, 10002, 59999, 50000), ShakeRefusal::TooOften);
     EXPECT_EQ(CheckShake(10, 10002, 60000, 50000), ShakeRefusal::None);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RoomSettingsCopies, GoBackToTheEngineWithTheUnreadBytesAsTheyWere)
+{
+    NiceMock<MockEngine> engine;
+    TRoomSettings& record = engine.settings;
+    for (size_t i = 0; i < sizeof record.Reserved0; ++i)
+        record.Reserved0[i] = static_cast<uint8_t>(0xA0 + i);
+    for (size_t i = 0; i < sizeof record.Reserved110; ++i)
+        record.Reserved110[i] = static_cast<uint8_t>(0xB0 + i);
+    record.Reserved120 = 0xC0;
+    for (size_t i = 0; i < sizeof record.Reserved130; ++i)
+        record.Reserved130[i] = static_cast<uint8_t>(0xD0 + i);
+    record.RoomName.setText(QStringLiteral("演示房间"));
+    record.MasterID = 10003;
+    record.ViceOwner1 = 10017;
+    record.HasPassword = 1;
+    record.Password.setText(QStringLiteral("1234"));
+    record.GiftSpeed = 66;
+    record.AllowPublicChat = 1;
+    std::strcpy(engine.notices.Notice1, "<b>note</b>");
+    IClientEngine* variable = &engine;
+    RoomActions actions(variable);
+
+    RoomSettingsCopy copy = actions.Settings();
+    EXPECT_EQ(copy.roomName, QStringLiteral("演示房间"));
+    EXPECT_EQ(copy.password, QStringLiteral("1234"));
+    const RoomTextsCopy texts = actions.Texts();
+    EXPECT_EQ(texts.notices[0], QStringLiteral("<b>note</b>"));
+    copy.giftSpeed = 20;
+    TRoomSettings sent{};
+    TRoomNotices sentTexts{};
+    EXPECT_CALL(engine, SaveRoomSettings(_, 1, _, 0))
+        .WillOnce([&](const TRoomSettings* s, uint8_t, const TRoomNotices* n, uint8_t) {
+            sent = *s;
+            sentTexts = *n;
+        });
+    actions.SaveRoomSettings(copy, true, texts, false);
+    TRoomSettings expected = record;
+    expected.GiftSpeed = 20;
+    EXPECT_EQ(std::memcmp(&sent, &expected, sizeof sent), 0) << "byte for byte, the speed aside";
+    EXPECT_STREQ(sentTexts.Notice1, "<b>note</b>");
 }
 
 } // namespace

@@ -604,14 +604,17 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
 
     ASSERT_TRUE(user.waitFor("OnRoomNameChanged"));
     EXPECT_EQ(user.eventsNamed("OnRoomNameChanged")[0].texts[0], QStringLiteral("新的房间"));
-    EXPECT_EQ(user.engine()->GetRoomSettings()->AllowPublicChat, 0);
+    const uint8_t publicChat = user.engine()->GetRoomSettings()->AllowPublicChat;
+    EXPECT_EQ(publicChat, 0);
     ASSERT_TRUE(user.waitFor("OnUserTypeChanged"));
     EXPECT_EQ(user.eventsNamed("OnUserTypeChanged")[0].numbers, (std::vector<int64_t>{10002, 49}));
-    EXPECT_EQ(user.engine()->GetMyInfo()->UserType, 49);
+    const int16_t ownType = user.engine()->GetMyInfo()->UserType; // packed records: copies
+    EXPECT_EQ(ownType, 49);
     ASSERT_TRUE(user.waitFor("OnRoomNote"));
     EXPECT_EQ(user.eventsNamed("OnRoomNote")[0].texts[0], QStringLiteral("<b>new note</b>"));
     ASSERT_TRUE(owner.waitFor("OnRoomNameChanged"));
-    EXPECT_EQ(owner.engine()->GetRoomSettings()->ViceOwner3, 10002);
+    const int32_t viceOwner3 = owner.engine()->GetRoomSettings()->ViceOwner3;
+    EXPECT_EQ(viceOwner3, 10002);
     EXPECT_STREQ(owner.engine()->GetRoomNotices()->Notice1, "<b>new note</b>");
 
     // The hall's page lists the room by its new name.
@@ -631,5 +634,6 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
     const EngineEvent entered = again.eventsNamed("OnRoomEntered")[0];
     EXPECT_EQ(entered.texts[0], QStringLiteral("新的房间"));
     EXPECT_EQ(entered.numbers[3], 49);
-    EXPECT_EQ(again.engine()->GetRoomSettings()->AllowPublicChat, 0);
+    const uint8_t publicChatAgain = again.engine()->GetRoomSettings()->AllowPublicChat;
+    EXPECT_EQ(publicChatAgain, 0);
 }

@@ -115,6 +115,34 @@ INSTANTIATE_TEST_SUITE_P(
                   "您没有修改该项设置的权限。"},
         FieldCase{10001, "a registered user's save", [](SaveSettingsRequest&) {},
                   "您没有修改该项设置的权限。"},
+        FieldCase{10017, "a vice owner's ViceOwner2",
+                  [](SaveSettingsRequest& r) { r.mutable_settings()->set_vice_owners(1, 10001); },
+                  "您没有修改该项设置的权限。"},
+        FieldCase{10008, "a new master who is nobody",
+                  [](SaveSettingsRequest& r) { r.mutable_settings()->set_master(99999); },
+                  "房间设置有误，未能保存。"},
+        FieldCase{10003, "a password of 34 bytes",
+                  [](SaveSettingsRequest& r) {
+                      r.mutable_settings()->set_has_password(true);
+                      r.mutable_settings()->set_password(std::string(34, 'p'));
+                  },
+                  "您输入的字数超过最大字符限制！"},
+        FieldCase{10003, "a blank password",
+                  [](SaveSettingsRequest& r) {
+                      r.mutable_settings()->set_has_password(true);
+                      r.mutable_settings()->set_password("  ");
+                  },
+                  "房间设置有误，未能保存。"},
+        FieldCase{
+            10003, "a welcome of 501 bytes",
+            [](SaveSettingsRequest& r) { r.mutable_notices()->set_welcome(std::string(501, 'w')); },
+            "您输入的字数超过最大字符限制！"},
+        FieldCase{10003, "a control character in the welcome",
+                  [](SaveSettingsRequest& r) {
+                      r.mutable_notices()->set_welcome(
+                          "a\tb{style}font:normal 9pt x;color:#000000");
+                  },
+                  "房间设置有误，未能保存。"},
         FieldCase{10003, "a speed of 300",
                   [](SaveSettingsRequest& r) { r.mutable_settings()->set_gift_speed(300); },
                   "房间设置有误，未能保存。"},
@@ -152,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                       r.mutable_notices()->set_welcome("hi{style}color:red;x:url(y)");
                   },
                   "房间设置有误，未能保存。"}));
+
+TEST_F(Settings, AHighLevelViceOwnerLeavesTheNameAndPasswordAlone)
+{
+    ASSERT_TRUE(db.setViceOwner(1001, 1, 10019)); // level 1060
+    enter(1, 10019);
+    save(1, [](SaveSettingsRequest& r) { r.mutable_settings()->set_name("renamed"); });
+    EXPECT_EQ(lastNotice(1), QStringLiteral("您没有修改该项设置的权限。"));
+    save(1, [](SaveSettingsRequest& r) { r.mutable_settings()->set_vice_owners(3, 10001); });
+    EXPECT_EQ(lastNotice(1), QStringLiteral("房间设置已保存。"));
+    EXPECT_EQ(db.room(1001)->viceOwners[3], 10001);
+}
 
 TEST_F(Settings, TheSiteMasterMovesTheMasterAndTheRanksFollow)
 {
