@@ -2,14 +2,18 @@
 // real tivano-server: the name, the owner's button, the switches and tips.
 
 #include "MessageBoxCatcher.h"
+#include "ModalAnswer.h"
 #include "RoomWindowFixture.h"
 #include "THtmlChatEdit.h"
 #include "TframeChatView.h"
 #include "TfrmRoomInfo.h"
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -96,6 +100,56 @@ TEST_F(RoomSettingsWindow, AnOwnersSaveReachesTheWindowAtOnce)
             return viewHolds(room->frameChatView->hcvPrivate, QStringLiteral("房间设置已保存。"));
         },
         10000));
+}
+
+TEST_F(RoomSettingsWindow, ANewPasswordHoldsForEntrantsAndNotForThoseInside)
+{
+    EngineClient owner;
+    enterPeer(owner, 10003);
+    EngineClient inside;
+    enterPeer(inside, 10002);
+    const auto hallPageLocks = [this] {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(server.webBase() + "/hall")));
+        TestSupport::waitUntil([&] { return reply->isFinished(); }, 10000);
+        const int locks =
+            static_cast<int>(QString::fromUtf8(reply->readAll()).count(QStringLiteral("需要密码")));
+        reply->deleteLater();
+        return locks;
+    };
+    const int locksBefore = hallPageLocks();
+
+    TRoomSettings settings = *owner.engine()->GetRoomSettings();
+    settings.HasPassword = 1;
+    settings.Password.setText(QStringLiteral("5678"));
+    owner.engine()->SaveRoomSettings(&settings, 1, owner.engine()->GetRoomNotices(), 0);
+    ASSERT_TRUE(lineHolding(owner, QStringLiteral("房间设置已保存。")));
+    EXPECT_EQ(hallPageLocks(), locksBefore + 1) << "the hall page shows the lock";
+
+    logIn("demo");
+    {
+        QObject context;
+        AnswerModal<QInputDialog>(&context, [](QInputDialog* box) {
+            box->setTextValue(QStringLiteral("wrong"));
+            box->accept();
+        });
+        MessageBoxCatcher catcher;
+        followRoomLink(1001, true);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 15000));
+        EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("房间密码错误！"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return hall->openRoomCount() == 0; }, 5000));
+    }
+    QObject context;
+    AnswerModal<QInputDialog>(&context, [](QInputDialog* box) {
+        box->setTextValue(QStringLiteral("5678"));
+        box->accept();
+    });
+    followRoomLink(1001, true);
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000))
+        << "those inside stayed";
+    EXPECT_FALSE(inside.has("OnDisconnected"));
 }
 
 } // namespace
