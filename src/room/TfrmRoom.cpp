@@ -543,6 +543,8 @@ void TfrmRoom::btnRoomOwnerSettingClick()
                                     const RoomTextsCopy& texts, bool textsChanged) {
             m_connection.actions().SaveRoomSettings(settings, settingsChanged, texts, textsChanged);
         };
+        m_roomInfo->CurrentSettings = [this] { return m_connection.actions().Settings(); };
+        m_roomInfo->CurrentTexts = [this] { return m_connection.actions().Texts(); };
     }
     m_roomInfo->LoadRoomInfo(actions.Settings(), actions.Texts(), me.userType, me.userLevel);
 }

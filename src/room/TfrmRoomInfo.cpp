@@ -94,7 +94,7 @@ void TfrmRoomInfo::buildActionTab()
     btnSetRoomOwner = button(QStringLiteral("设置代理号"));
     row(0, QStringLiteral("代理号："), edtRoomMaster, btnSetRoomOwner);
     connect(btnSetRoomOwner, &QPushButton::clicked, this,
-            [this] { saveField(SaveOwnerField(m_settings, 0, edtRoomMaster->text())); });
+            [this] { saveField(SaveOwnerField(fieldBase(), 0, edtRoomMaster->text())); });
     for (int i = 0; i < 4; ++i) {
         edtRoomOwner[i] = new QLineEdit(tbActionManage);
         edtRoomOwner[i]->setObjectName(QStringLiteral("edtRoomOwner%1").arg(i + 1));
@@ -102,7 +102,7 @@ void TfrmRoomInfo::buildActionTab()
         btnSetRoomOwnerN[i]->setObjectName(QStringLiteral("btnSetRoomOwner%1").arg(i + 1));
         row(1 + i, QStringLiteral("副室主%1：").arg(i + 1), edtRoomOwner[i], btnSetRoomOwnerN[i]);
         connect(btnSetRoomOwnerN[i], &QPushButton::clicked, this, [this, i] {
-            saveField(SaveOwnerField(m_settings, i + 1, edtRoomOwner[i]->text()));
+            saveField(SaveOwnerField(fieldBase(), i + 1, edtRoomOwner[i]->text()));
         });
     }
     grid->addWidget(note(QStringLiteral("(设置0为取消副室主功能)"), tbActionManage), 5, 1, 1, 2);
@@ -110,12 +110,12 @@ void TfrmRoomInfo::buildActionTab()
     btnSetRoomName = button(QStringLiteral("修改房间名"));
     row(6, QStringLiteral("房间名："), editRoomName, btnSetRoomName);
     connect(btnSetRoomName, &QPushButton::clicked, this,
-            [this] { saveField(SaveNameField(m_settings, editRoomName->text())); });
+            [this] { saveField(SaveNameField(fieldBase(), editRoomName->text())); });
     edtPwd = new QLineEdit(tbActionManage);
     btnSetRoomPwd = button(QStringLiteral("修改密码"));
     row(7, QStringLiteral("房间密码："), edtPwd, btnSetRoomPwd);
     connect(btnSetRoomPwd, &QPushButton::clicked, this,
-            [this] { saveField(SavePasswordField(m_settings, edtPwd->text())); });
+            [this] { saveField(SavePasswordField(fieldBase(), edtPwd->text())); });
     grid->addWidget(note(QStringLiteral("(不填写表示没有密码)"), tbActionManage), 8, 1, 1, 2);
     cbbSpeed = new QComboBox(tbActionManage);
     cbbSpeed->addItems({QStringLiteral("慢速"), QStringLiteral("中速"), QStringLiteral("快速"),
@@ -123,7 +123,7 @@ void TfrmRoomInfo::buildActionTab()
     btnSetSpeed = button(QStringLiteral("设置礼品速度"));
     row(9, QStringLiteral("礼品速度："), cbbSpeed, btnSetSpeed);
     connect(btnSetSpeed, &QPushButton::clicked, this,
-            [this] { saveField(SaveSpeedField(m_settings, cbbSpeed->currentIndex())); });
+            [this] { saveField(SaveSpeedField(fieldBase(), cbbSpeed->currentIndex())); });
 
     auto* switches = new QGridLayout;
     const auto check = [&](QCheckBox*& box, const char* name, const QString& caption, int at) {
@@ -324,8 +324,11 @@ void TfrmRoomInfo::saveField(const RoomInfoFieldSave& save)
         return refuse(save.refusal, RoomInfoTab::Action);
     if (!save.settings)
         return;
-    // The next save starts from what this one sent.
-    m_settings = *save.settings;
     if (OnSave)
-        OnSave(m_settings, true, m_texts, false);
+        OnSave(*save.settings, true, CurrentTexts ? CurrentTexts() : m_texts, false);
+}
+
+RoomSettingsCopy TfrmRoomInfo::fieldBase() const
+{
+    return CurrentSettings ? CurrentSettings() : m_settings;
 }

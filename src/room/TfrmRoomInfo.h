@@ -37,6 +37,11 @@ public:
                       int ownLevel);
 
     SaveCallback OnSave;
+    // The room's settings and texts as they are now: a single-field button
+    // changes its field on them, so what others saved since the opening
+    // stays. Unset: the copies loaded at the opening.
+    std::function<RoomSettingsCopy()> CurrentSettings;
+    std::function<RoomTextsCopy()> CurrentTexts;
 
     QTabWidget* pcRoomManage;
     QWidget* tbInfoManage;
@@ -82,6 +87,7 @@ private:
     void btnOKClick();
     // A single-field button's outcome: saved at once, or refused.
     void saveField(const RoomInfoFieldSave& save);
+    RoomSettingsCopy fieldBase() const;
     void refuse(const QString& text, RoomInfoTab tab);
 
     RoomSettingsCopy m_settings;

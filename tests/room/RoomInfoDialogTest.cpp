@@ -121,13 +121,19 @@ TEST_F(RoomInfoDialog, ARefusedSaveStaysOpenOnTheFieldsTab)
 
 TEST_F(RoomInfoDialog, ASingleFieldButtonSavesAtOnceAndStaysOpen)
 {
+    // The room as the service left it: the last save, or what another owner saved.
+    RoomSettingsCopy current = settings;
+    dialog.CurrentSettings = [&] { return saves.empty() ? current : saves.back().settings; };
     dialog.LoadRoomInfo(settings, texts, 50, 100);
+    current.roomName = QStringLiteral("别人改的名字");
     dialog.edtRoomOwner[2]->setText(QStringLiteral("10002"));
     QTest::mouseClick(dialog.btnSetRoomOwnerN[2], Qt::LeftButton);
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_TRUE(saves[0].settingsChanged);
     EXPECT_FALSE(saves[0].textsChanged);
     EXPECT_EQ(saves[0].settings.viceOwners[2], 10002);
+    EXPECT_EQ(saves[0].settings.roomName, QStringLiteral("别人改的名字"))
+        << "one field changed on the room as it is now";
     EXPECT_TRUE(dialog.isVisible());
     // Pressed again with nothing changed: nothing goes.
     QTest::mouseClick(dialog.btnSetRoomOwnerN[2], Qt::LeftButton);
@@ -135,12 +141,14 @@ TEST_F(RoomInfoDialog, ASingleFieldButtonSavesAtOnceAndStaysOpen)
     // Clearing the password and pressing "修改密码" sends no password.
     settings.hasPassword = true;
     settings.password = QStringLiteral("1234");
+    saves.clear();
+    current = settings;
     dialog.LoadRoomInfo(settings, texts, 50, 100);
     dialog.edtPwd->clear();
     QTest::mouseClick(dialog.btnSetRoomPwd, Qt::LeftButton);
-    ASSERT_EQ(saves.size(), 2u);
-    EXPECT_FALSE(saves[1].settings.hasPassword);
-    EXPECT_TRUE(saves[1].settings.password.isEmpty());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_FALSE(saves[0].settings.hasPassword);
+    EXPECT_TRUE(saves[0].settings.password.isEmpty());
 }
 
 } // namespace
