@@ -28,8 +28,7 @@ const QStringList AllowedElements{"font",   "b",       "i",     "u",  "br", "p",
 const QStringList AllowedAttributes{"color",  "size", "face", "align", "width",
                                     "height", "href", "src",  "style"};
 const QStringList AllowedStyles{"font",       "font-family", "font-size",        "font-weight",
-                                "font-style", "color",       "background-color", "background",
-                                "text-align"};
+                                "font-style", "color",       "background-color", "text-align"};
 
 bool allowedLink(const QString& value)
 {

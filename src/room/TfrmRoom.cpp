@@ -532,7 +532,8 @@ void TfrmRoom::btnRoomOwnerSettingClick()
 {
     RoomActions& actions = m_connection.actions();
     const RoomMyInfo me = actions.MyInfo();
-    if (!MayEditRoomSettings(me.userType)) {
+    constexpr int ViceOwnerType = 49;
+    if ((me.userType & 0xFF) < ViceOwnerType) {
         ShowMessage(this, QStringLiteral("您不是本房间房主，不能查看房间信息！"),
                     QStringLiteral("提示"), QMessageBox::Critical);
         return;

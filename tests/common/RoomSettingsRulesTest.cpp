@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"<img src=\"file:///etc/passwd\">", false},
         NoticeCase{"<span style=\"background:url(x.png)\">x</span>", false},
         NoticeCase{"<span style=\"position:absolute\">x</span>", false},
+        NoticeCase{"<span style=\"background:red\">x</span>", false},
         NoticeCase{"<iframe src=\"a.html\"></iframe>", false}, NoticeCase{"<!-- x -->", false},
         NoticeCase{"a > b", false}, NoticeCase{"<b <i>x</i>", false},
         NoticeCase{"<b title=\"x\">x</b>", false}, NoticeCase{"<font color=\"red>x</font>", false},

@@ -4,7 +4,9 @@
 #include "MessageBoxCatcher.h"
 #include "ModalAnswer.h"
 #include "RoomWindowFixture.h"
+#include "THTMLRoomNote.h"
 #include "THtmlChatEdit.h"
+#include "TRollingTipPanel.h"
 #include "TframeChatView.h"
 #include "TfrmRoomInfo.h"
 
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,57 @@ TEST_F(RoomSettingsWindow, ANewPasswordHoldsForEntrantsAndNotForThoseInside)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return room->users().FindUser(10002); }, 10000))
         << "those inside stayed";
     EXPECT_FALSE(inside.has("OnDisconnected"));
+}
+
+TEST_F(RoomSettingsWindow, ThreeWindowsFollowTheOwnersDialogAndARestartKeepsIt)
+{
+    TfrmRoom* owner = enterOwnRoom(); // 10003
+    ASSERT_NE(owner, nullptr);
+    std::unique_ptr<TfrmRoom> vice = enterSecondWindow(*data, server, 1001, 10002);
+    std::unique_ptr<TfrmRoom> guest = enterSecondWindow(*data, server, 1001, 10001);
+    ASSERT_TRUE(vice && guest);
+    const std::vector<TfrmRoom*> windows{owner, vice.get(), guest.get()};
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return std::all_of(windows.begin(), windows.end(),
+                               [](TfrmRoom* w) { return w->users().users().size() == 3; });
+        },
+        15000));
+
+    QTest::mouseClick(owner->btnRoomOwnerSetting, Qt::LeftButton);
+    TfrmRoomInfo* dialog = owner->roomInfo();
+    ASSERT_NE(dialog, nullptr);
+    dialog->editRoomName->setText(QStringLiteral("三窗房间"));
+    dialog->edtRoomOwner[2]->setText(QStringLiteral("10002"));
+    dialog->chkDisablePubChat->setChecked(true);
+    dialog->MemoNotify[0]->setPlainText(QStringLiteral("<b>note one</b>"));
+    dialog->MemoNotify[1]->setPlainText(QStringLiteral("lower tip"));
+    dialog->MemoNotify[2]->setPlainText(QStringLiteral("upper tip"));
+    QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+
+    const auto followed = [](TfrmRoom* w) {
+        return w->lblRoomName->text() == QStringLiteral("(1001)三窗房间") &&
+               w->HTMLRoomNote->toPlainText().contains(QStringLiteral("note one")) &&
+               w->frameChatView->RollingTipPanel->toPlainText().contains(
+                   QStringLiteral("lower tip")) &&
+               w->frameChatView->pnlTop->toPlainText().contains(QStringLiteral("upper tip")) &&
+               w->users().FindUser(10002) && w->users().FindUser(10002)->UserType == 49;
+    };
+    for (TfrmRoom* w : windows)
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return followed(w); }, 10000))
+            << w->windowTitle().toStdString();
+    EXPECT_TRUE(vice->btnRoomOwnerSetting->isVisible()) << "the new vice owner's button";
+    EXPECT_FALSE(guest->btnRoomOwnerSetting->isVisible());
+    EXPECT_FALSE(guest->connection().actions().AllowsPublicChat());
+
+    // The platform starts again; the windows come back through their timers
+    // to the room as it was saved.
+    server.stop();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return guest->connection().reconnecting(); }, 15000));
+    ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !guest->connection().reconnecting(); }, 30000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return followed(guest.get()); }, 10000));
+    EXPECT_FALSE(guest->connection().actions().AllowsPublicChat());
 }
 
 } // namespace

@@ -413,24 +413,6 @@ TEST_F(RoomWindow, AGuestWaitsTenSecondsBeforeSpeaking)
     EXPECT_TRUE(viewHolds(chat->hcvPrivate, QStringLiteral("请升级成VIP用户")));
 }
 
-// A second room window of the same program, entered directly as another
-// account (the hall holds one login).
-std::unique_ptr<TfrmRoom> enterSecondWindow(TgSkarn& data, const ServerProcess& server,
-                                            int32_t room, int32_t uid)
-{
-    auto window = std::make_unique<TfrmRoom>(data, nullptr, nullptr);
-    if (!window->Create())
-        return nullptr;
-    TRoomLoginInfo login;
-    login.RoomID = room;
-    login.UserID = uid;
-    login.PasswordDigest = Md5Hex("demo123");
-    login.Port = static_cast<uint16_t>(server.roomPort());
-    window->AddRoomServer(qToBigEndian<uint32_t>(0x7F000001));
-    window->SetLoginAndEnter(login);
-    return window;
-}
-
 int occurrences(THtmlChatView* view, const QString& text)
 {
     return static_cast<int>(view->toPlainText().count(text));

@@ -3,12 +3,16 @@
 // A room window of the real program entered through the hall's room links,
 // against a real tivano-server, with peer engines of the real library.
 
+#include "Digest.h"
 #include "EngineClient.h"
 #include "Gbk.h"
 #include "ProgramWindows.h"
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
 
+#include <QtEndian>
+
+#include <memory>
 #include <optional>
 
 class RoomWindow : public ProgramWindows
@@ -96,4 +100,22 @@ inline QStringList listed(TfrmRoom* room)
     for (int row = 0; row < model.rowCount(); ++row)
         numbers << QString::number(model.userAt(row)->UserID);
     return numbers;
+}
+
+// A second room window of the same program, entered directly as another
+// account (the hall holds one login).
+inline std::unique_ptr<TfrmRoom> enterSecondWindow(TgSkarn& data, const ServerProcess& server,
+                                                   int32_t room, int32_t uid)
+{
+    auto window = std::make_unique<TfrmRoom>(data, nullptr, nullptr);
+    if (!window->Create())
+        return nullptr;
+    TRoomLoginInfo login;
+    login.RoomID = room;
+    login.UserID = uid;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = static_cast<uint16_t>(server.roomPort());
+    window->AddRoomServer(qToBigEndian<uint32_t>(0x7F000001));
+    window->SetLoginAndEnter(login);
+    return window;
 }
