@@ -703,9 +703,12 @@ QString RoomHouse::checkedSettings(const Session& sender, const SaveSettingsRequ
                     [](const QString& notice) { return !IsAllowedNoticeHtml(notice); }))
         return NoticeRefused;
     const auto names = [this](int32_t number) { return m_database.account(number).has_value(); };
-    const bool ownersKnown = (room.masterId == current.masterId || names(room.masterId)) &&
-                             std::all_of(std::begin(room.viceOwners), std::end(room.viceOwners),
-                                         [&](int32_t vice) { return vice == 0 || names(vice); });
+    // Owners named anew must be accounts; those kept are not asked about again.
+    bool ownersKnown = room.masterId == current.masterId || names(room.masterId);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t vice = room.viceOwners[i];
+        ownersKnown = ownersKnown && (vice == 0 || vice == current.viceOwners[i] || names(vice));
+    }
     const bool welcomeSound = !welcome.body.contains(u'<') && !welcome.body.contains(u'>') &&
                               !hasControlCharacter(welcome.body) &&
                               (!welcome.styled || IsWelcomeStyleText(welcome.style));
