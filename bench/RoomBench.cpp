@@ -231,28 +231,40 @@ public:
     qsizetype bytes = 0;
 };
 
+RoomProtocol::Envelope entryOf(int32_t user)
+{
+    RoomProtocol::Envelope enter;
+    enter.mutable_enter()->set_version(RoomProtocol::Version);
+    enter.mutable_enter()->set_room(1001);
+    enter.mutable_enter()->set_user(user);
+    enter.mutable_enter()->set_password_digest(Digest.toStdString());
+    return enter;
+}
+
+// Enters users new accounts into room 1001 of the house, on connections
+// from first on.
+void fillRoom(Database& database, RoomHouse& house, int32_t users, ConnectionId first)
+{
+    const QString verifier = PasswordVerifier::make(Digest, 1);
+    for (int32_t i = 0; i < users; ++i) {
+        Account account;
+        account.nickName = QStringLiteral("听众%1");
+        account.verifier = verifier;
+        const int32_t number = database.createAccount(account)->number;
+        house.receive(first + static_cast<ConnectionId>(i),
+                      RoomProtocol::encodeMessage(entryOf(number)));
+    }
+}
+
 void BM_LineFanOut(benchmark::State& state)
 {
     QTemporaryDir folder;
     Database database;
     database.open(folder.filePath("fanout.db"));
     DemoData::seed(database, 1);
-    const QString verifier = PasswordVerifier::make(Digest, 1);
     NullOutbox outbox;
     RoomHouse house(database, outbox);
-    const auto users = static_cast<int32_t>(state.range(0));
-    for (int32_t i = 0; i < users; ++i) {
-        Account account;
-        account.nickName = QStringLiteral("听众%1");
-        account.verifier = verifier;
-        const int32_t number = database.createAccount(account)->number;
-        RoomProtocol::Envelope enter;
-        enter.mutable_enter()->set_version(RoomProtocol::Version);
-        enter.mutable_enter()->set_room(1001);
-        enter.mutable_enter()->set_user(number);
-        enter.mutable_enter()->set_password_digest(Digest.toStdString());
-        house.receive(static_cast<ConnectionId>(i + 1), RoomProtocol::encodeMessage(enter));
-    }
+    fillRoom(database, house, static_cast<int32_t>(state.range(0)), 1);
     RoomProtocol::Envelope line;
     line.mutable_chat()->set_text(
         Gbk::encode(
@@ -290,16 +302,6 @@ bool fillBans(const QString& path, int rows)
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
-}
-
-RoomProtocol::Envelope entryOf(int32_t user)
-{
-    RoomProtocol::Envelope enter;
-    enter.mutable_enter()->set_version(RoomProtocol::Version);
-    enter.mutable_enter()->set_room(1001);
-    enter.mutable_enter()->set_user(user);
-    enter.mutable_enter()->set_password_digest(Digest.toStdString());
-    return enter;
 }
 
 // One entry and leave of a user who is on neither list, from an address
@@ -345,19 +347,11 @@ void BM_RankChangeToSessions(benchmark::State& state)
     Database database;
     database.open(folder.filePath("ranks.db"));
     DemoData::seed(database, 1);
-    const QString verifier = PasswordVerifier::make(Digest, 1);
     NullOutbox outbox;
     RoomHouse house(database, outbox);
     house.receive(1, RoomProtocol::encodeMessage(entryOf(10003)));
     const auto users = static_cast<int32_t>(BenchSmoke() ? 10 : state.range(0));
-    for (int32_t i = 0; i < users; ++i) {
-        Account account;
-        account.nickName = QStringLiteral("听众%1");
-        account.verifier = verifier;
-        const int32_t number = database.createAccount(account)->number;
-        house.receive(static_cast<ConnectionId>(i + 2),
-                      RoomProtocol::encodeMessage(entryOf(number)));
-    }
+    fillRoom(database, house, users, 2);
     QByteArray changes[2]; // appoint 10001, remove 10001
     for (const bool on : {true, false}) {
         RoomProtocol::Envelope request;
@@ -383,19 +377,11 @@ void BM_SaveToSessions(benchmark::State& state)
     Database database;
     database.open(folder.filePath("save.db"));
     DemoData::seed(database, 1);
-    const QString verifier = PasswordVerifier::make(Digest, 1);
     NullOutbox outbox;
     RoomHouse house(database, outbox);
     house.receive(1, RoomProtocol::encodeMessage(entryOf(10003)));
     const auto users = static_cast<int32_t>(BenchSmoke() ? 10 : state.range(0));
-    for (int32_t i = 0; i < users; ++i) {
-        Account account;
-        account.nickName = QStringLiteral("听众%1");
-        account.verifier = verifier;
-        const int32_t number = database.createAccount(account)->number;
-        house.receive(static_cast<ConnectionId>(i + 2),
-                      RoomProtocol::encodeMessage(entryOf(number)));
-    }
+    fillRoom(database, house, users, 2);
     const std::optional<Room> room = database.room(1001);
     QByteArray saves[2];
     for (int turn = 0; turn < 2; ++turn) {

@@ -229,8 +229,6 @@ void ClientEngine::Shutdown()
 void ClientEngine::SendChat(int32_t toUid, const char* toNick, uint8_t whisper, uint8_t autoReply,
                             const char* html)
 {
-    if (m_state != State::InRoom)
-        return;
     Envelope chat;
     ChatRequest* body = chat.mutable_chat();
     body->set_to_user(toUid);
@@ -238,7 +236,7 @@ void ClientEngine::SendChat(int32_t toUid, const char* toNick, uint8_t whisper, 
     body->set_whisper(whisper != 0);
     body->set_auto_reply(autoReply != 0);
     body->set_text(field(html));
-    send(chat);
+    sendInRoom(chat);
 }
 
 TRoomUserInfo* ClientEngine::GetUserInfo(int32_t uid)
@@ -282,19 +280,15 @@ void ClientEngine::ExchangeScore(int32_t)
 }
 void ClientEngine::RollDice(int32_t value)
 {
-    if (m_state != State::InRoom)
-        return;
     Envelope dice;
     dice.mutable_dice()->set_value(value);
-    send(dice);
+    sendInRoom(dice);
 }
 void ClientEngine::AddFavourite()
 {
-    if (m_state != State::InRoom)
-        return;
     Envelope favourite;
     favourite.mutable_favourite();
-    send(favourite);
+    sendInRoom(favourite);
 }
 void ClientEngine::QueryUserDetail(int32_t uid)
 {
@@ -398,11 +392,9 @@ void ClientEngine::SetChatBan(int32_t uid, int32_t kind, int32_t durationMs, uin
 }
 void ClientEngine::ShakeUser(int32_t uid)
 {
-    if (m_state != State::InRoom)
-        return;
     Envelope shake;
     shake.mutable_shake()->set_to_user(uid);
-    send(shake);
+    sendInRoom(shake);
 }
 
 // ---- network events, on the engine's thread ----

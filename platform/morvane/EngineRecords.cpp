@@ -6,14 +6,9 @@ using namespace RoomProtocol;
 
 namespace {
 
-void copyText(const std::string& text, char* target, size_t size)
+void copyText(const std::string& text, char* field)
 {
-    // At most size - 1 bytes, cut on a character boundary, NUL-terminated.
-    const QByteArray cut =
-        Gbk::cut(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                 static_cast<int>(size - 1));
-    std::memset(target, 0, size);
-    std::memcpy(target, cut.constData(), static_cast<size_t>(cut.size()));
+    SetFixedText(field, TRoomNotices::TextSize, bytesOf(text));
 }
 
 } // namespace
@@ -89,11 +84,10 @@ void FillRoomSettings(const RoomSettings& settings, TRoomSettings& record)
 
 void FillRoomNotices(const RoomNotices& notices, TRoomNotices& record)
 {
-    copyText(notices.welcome(), record.Welcome, TRoomNotices::TextSize);
+    copyText(notices.welcome(), record.Welcome);
     char* texts[] = {record.Notice1, record.Notice2, record.Notice3};
     for (int i = 0; i < 3; ++i)
-        copyText(i < notices.notices_size() ? notices.notices(i) : std::string(), texts[i],
-                 TRoomNotices::TextSize);
+        copyText(i < notices.notices_size() ? notices.notices(i) : std::string(), texts[i]);
 }
 
 RoomSettings SettingsOf(const TRoomSettings& record)
@@ -129,7 +123,7 @@ RoomNotices NoticesOf(const TRoomNotices& record)
 {
     // Each text up to its NUL, within its field.
     const auto text = [](const char* field) {
-        return std::string(field, strnlen(field, TRoomNotices::TextSize));
+        return fieldOf(FixedText(field, TRoomNotices::TextSize));
     };
     RoomNotices notices;
     notices.set_welcome(text(record.Welcome));

@@ -103,59 +103,43 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
     }
     switch (envelope.body_case()) {
     case Envelope::kEnter:
-        enter(connection, envelope.enter());
-        break;
+        return enter(connection, envelope.enter());
     case Envelope::kLeave:
-        leave(connection);
-        break;
-    case Envelope::kChat:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            chat(it->second, envelope.chat(), now);
-        break;
-    case Envelope::kShake:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            shake(it->second, envelope.shake().to_user(), now);
-        break;
-    case Envelope::kDice:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            dice(it->second, now);
-        break;
-    case Envelope::kFavourite:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            favourite(it->second);
-        break;
-    case Envelope::kPunish:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            punish(it->second, envelope.punish());
-        break;
-    case Envelope::kChatBan:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            setChatBan(it->second, envelope.chat_ban());
-        break;
-    case Envelope::kTempManager:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end()) {
-            setTemporaryManager(it->second, envelope.temp_manager().user(),
-                                envelope.temp_manager().appoint());
-        }
-        break;
-    case Envelope::kRoomManager:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            addRoomManager(it->second, envelope.room_manager().user());
-        break;
-    case Envelope::kAddressQuery:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            queryAddress(it->second, envelope.address_query().user());
-        break;
-    case Envelope::kDetailQuery:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            queryDetail(it->second, envelope.detail_query().user());
-        break;
-    case Envelope::kSaveSettings:
-        if (const auto it = m_sessions.find(connection); it != m_sessions.end())
-            saveSettings(it->second, envelope.save_settings());
-        break;
+        return leave(connection);
     default:
-        break; // messages of the other direction are ignored
+        break;
+    }
+    // Everything else is what a user does in the room the user is in.
+    const auto it = m_sessions.find(connection);
+    if (it == m_sessions.end())
+        return;
+    Session& sender = it->second;
+    switch (envelope.body_case()) {
+    case Envelope::kChat:
+        return chat(sender, envelope.chat(), now);
+    case Envelope::kShake:
+        return shake(sender, envelope.shake().to_user(), now);
+    case Envelope::kDice:
+        return dice(sender, now);
+    case Envelope::kFavourite:
+        return favourite(sender);
+    case Envelope::kPunish:
+        return punish(sender, envelope.punish());
+    case Envelope::kChatBan:
+        return setChatBan(sender, envelope.chat_ban());
+    case Envelope::kTempManager:
+        return setTemporaryManager(sender, envelope.temp_manager().user(),
+                                   envelope.temp_manager().appoint());
+    case Envelope::kRoomManager:
+        return addRoomManager(sender, envelope.room_manager().user());
+    case Envelope::kAddressQuery:
+        return queryAddress(sender, envelope.address_query().user());
+    case Envelope::kDetailQuery:
+        return queryDetail(sender, envelope.detail_query().user());
+    case Envelope::kSaveSettings:
+        return saveSettings(sender, envelope.save_settings());
+    default:
+        return; // messages of the other direction are ignored
     }
 }
 

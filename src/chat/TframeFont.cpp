@@ -1,10 +1,9 @@
 #include "TframeFont.h"
 
-#include "ChatFontName.h"
+#include "FontNameBox.h"
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -32,10 +31,7 @@ TframeFont::TframeFont(QWidget* parent) : QFrame(parent)
     cmbFontName = new QComboBox(this);
     cmbFontName->setMaximumWidth(140);
     // Only names every room accepts in a line: a refused one would echo lines never sent.
-    for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family) && IsAcceptedFontName(family))
-            cmbFontName->addItem(family);
-    }
+    FillFontNames(cmbFontName);
     connect(cmbFontName, &QComboBox::currentIndexChanged, this, &TframeFont::nameChanged);
     cmbFontSize = new QComboBox(this);
     for (const int size : {8, 9, 10, 11, 12, 14, 16, 18})
@@ -65,13 +61,7 @@ void TframeFont::showFont()
     btnBold->setChecked(m_font.bold);
     btnItalic->setChecked(m_font.italic);
     btnUnderline->setChecked(m_font.underline);
-    // A saved name that is not installed (an alias such as 宋体) is shown as it is.
-    int name = cmbFontName->findText(m_font.name, Qt::MatchFixedString);
-    if (name < 0 && IsAcceptedFontName(m_font.name)) {
-        cmbFontName->insertItem(0, m_font.name);
-        name = 0;
-    }
-    cmbFontName->setCurrentIndex(name);
+    ShowFontName(cmbFontName, m_font.name);
     cmbFontSize->setCurrentIndex(cmbFontSize->findText(QString::number(m_font.size)));
     m_showing = false;
 }

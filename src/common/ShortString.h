@@ -34,3 +34,18 @@ template <int Capacity> struct TShortString
     }
     void setText(const QString& value) { setBytes(Gbk::encode(value)); }
 };
+
+// A NUL-terminated GBK text in a field of size bytes, as the engine's room
+// texts lay it out: at most size - 1 bytes cut on a character boundary, the
+// rest of the field zeroed.
+inline void SetFixedText(char* field, size_t size, QByteArrayView bytes)
+{
+    const QByteArray cut = Gbk::cut(bytes, static_cast<int>(size - 1));
+    std::memset(field, 0, size);
+    std::memcpy(field, cut.constData(), static_cast<size_t>(cut.size()));
+}
+// The bytes up to the NUL, within the field.
+inline QByteArray FixedText(const char* field, size_t size)
+{
+    return QByteArray(field, static_cast<qsizetype>(strnlen(field, size)));
+}

@@ -7,17 +7,14 @@
 
 namespace {
 
-void copyText(const QString& text, char* field, size_t size)
+void copyText(const QString& text, char* field)
 {
-    // At most size - 1 bytes, whole characters, NUL-terminated.
-    const QByteArray bytes = Gbk::cut(Gbk::encode(text), static_cast<int>(size - 1));
-    std::memset(field, 0, size);
-    std::memcpy(field, bytes.constData(), static_cast<size_t>(bytes.size()));
+    SetFixedText(field, TRoomNotices::TextSize, Gbk::encode(text));
 }
 
-QString textOf(const char* field, size_t size)
+QString textOf(const char* field)
 {
-    return Gbk::decode(QByteArrayView(field, static_cast<qsizetype>(strnlen(field, size))));
+    return Gbk::decode(FixedText(field, TRoomNotices::TextSize));
 }
 
 auto valuesOf(const RoomSettingsCopy& s)
@@ -224,10 +221,8 @@ RoomTextsCopy RoomActions::Texts() const
     if (!m_engine)
         return copy;
     const TRoomNotices& r = *m_engine->GetRoomNotices();
-    copy.welcome = textOf(r.Welcome, TRoomNotices::TextSize);
-    copy.notices = {textOf(r.Notice1, TRoomNotices::TextSize),
-                    textOf(r.Notice2, TRoomNotices::TextSize),
-                    textOf(r.Notice3, TRoomNotices::TextSize)};
+    copy.welcome = textOf(r.Welcome);
+    copy.notices = {textOf(r.Notice1), textOf(r.Notice2), textOf(r.Notice3)};
     return copy;
 }
 
@@ -258,9 +253,9 @@ void RoomActions::SaveRoomSettings(const RoomSettingsCopy& settings, bool settin
     r.AllowTempNotice = settings.allowTempNotice;
     r.ShowEnterLeave = settings.showEnterLeave;
     TRoomNotices n{};
-    copyText(texts.welcome, n.Welcome, TRoomNotices::TextSize);
-    copyText(texts.notices[0], n.Notice1, TRoomNotices::TextSize);
-    copyText(texts.notices[1], n.Notice2, TRoomNotices::TextSize);
-    copyText(texts.notices[2], n.Notice3, TRoomNotices::TextSize);
+    copyText(texts.welcome, n.Welcome);
+    copyText(texts.notices[0], n.Notice1);
+    copyText(texts.notices[1], n.Notice2);
+    copyText(texts.notices[2], n.Notice3);
     m_engine->SaveRoomSettings(&r, settingsChanged ? 1 : 0, &n, textsChanged ? 1 : 0);
 }

@@ -1,11 +1,10 @@
 #include "TfrmRoomInfo.h"
 
-#include "ChatFontName.h"
+#include "FontNameBox.h"
 #include "MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,11 +152,7 @@ void TfrmRoomInfo::buildWelcomeTab()
     memoRoomNotify->setObjectName(QStringLiteral("memoRoomNotify"));
     memoRoomNotify->setTabChangesFocus(true);
     CmbWelcomeStyle = new QComboBox(tbWelcomeManage);
-    // The families every room accepts in a style.
-    for (const QString& family : QFontDatabase::families()) {
-        if (!QFontDatabase::isPrivateFamily(family) && IsAcceptedFontName(family))
-            CmbWelcomeStyle->addItem(family);
-    }
+    FillFontNames(CmbWelcomeStyle);
     CmbWelcomeShape = new QComboBox(tbWelcomeManage);
     CmbWelcomeShape->addItems(
         {QStringLiteral("常规"), QStringLiteral("粗体"), QStringLiteral("斜体")});
@@ -274,13 +269,7 @@ RoomInfoFields TfrmRoomInfo::fields() const
 
 void TfrmRoomInfo::showStyle(const WelcomeStyle& s)
 {
-    // A font that is not installed (an alias such as 宋体) is shown as it is.
-    int font = CmbWelcomeStyle->findText(s.font, Qt::MatchFixedString);
-    if (font < 0) {
-        CmbWelcomeStyle->insertItem(0, s.font);
-        font = 0;
-    }
-    CmbWelcomeStyle->setCurrentIndex(font);
+    ShowFontName(CmbWelcomeStyle, s.font);
     CmbWelcomeShape->setCurrentIndex(s.shape);
     CmbWelcomeSize->setCurrentIndex(CmbWelcomeSize->findText(QString::number(s.size)));
     // A colour read back that the box lacks is added to it.
