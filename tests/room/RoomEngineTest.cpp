@@ -590,6 +590,8 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
     EngineClient user;
     ASSERT_TRUE(enterRoom(user, 1001, 10002));
     ASSERT_TRUE(waitUntil([&] { return hasUser(owner, 10002); }));
+    // The entry's own note may still be on its way: let it arrive before clearing.
+    ASSERT_TRUE(user.waitFor("OnRoomNote"));
     user.clearEvents();
 
     TRoomSettings settings = *owner.engine()->GetRoomSettings();
