@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <random>
 
 using namespace RoomProtocol;
 
@@ -56,7 +57,9 @@ private:
 
 } // namespace
 
-ClientEngine::ClientEngine() : m_context(new QObject)
+ClientEngine::ClientEngine()
+    : m_context(new QObject),
+      m_nextRequestId(std::random_device{}() * uint64_t(0x100000000) + std::random_device{}())
 {
     m_enterTimer = new QTimer(m_context);
     m_enterTimer->setSingleShot(true);
@@ -337,17 +340,26 @@ void ClientEngine::PunishUser(int32_t kind, int32_t uid)
     request.mutable_punish()->set_user(uid);
     sendInRoom(request);
 }
-void ClientEngine::SendTempNotice(const char*)
+void ClientEngine::SendTempNotice(const char* html)
 {
-    notAvailable("临时公告");
+    Envelope request;
+    request.mutable_temp_notice()->set_text(field(html));
+    sendInRoom(request);
 }
-void ClientEngine::SendSystemNotice(const char*)
+void ClientEngine::SendSystemNotice(const char* html)
 {
-    notAvailable("系统公告");
+    Envelope request;
+    request.mutable_system_notice()->set_text(field(html));
+    sendInRoom(request);
 }
-void ClientEngine::SendLoudspeaker(const char*, int32_t)
+void ClientEngine::SendLoudspeaker(const char* html, int32_t world)
 {
-    notAvailable("小喇叭");
+    Envelope request;
+    LoudspeakerRequest* body = request.mutable_loudspeaker();
+    body->set_text(field(html));
+    body->set_world(world != 0);
+    body->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
 void ClientEngine::SaveRoomSettings(const TRoomSettings* settings, uint8_t settingsChanged,
                                     const TRoomNotices* notices, uint8_t noticesChanged)
@@ -521,6 +533,21 @@ void ClientEngine::received(QByteArrayView message)
     case Envelope::kSettingsChanged:
         settingsChanged(envelope.settings_changed());
         break;
+    case Envelope::kLoudspeakerLine:
+        if (m_state == State::InRoom) {
+            const LoudspeakerLine& line = envelope.loudspeaker_line();
+            const QString html = LoudspeakerLineHtml(PartyOf(line.from()), decoded(line.text()),
+                                                     QTime::currentTime());
+            if (IClientViewSink* s = sink())
+                s->OnLoudspeaker(Gbk::encode(html).constData());
+        }
+        break;
+    case Envelope::kNoticeLine:
+        noticeLine(envelope.notice_line());
+        break;
+    case Envelope::kBalance:
+        balance(envelope.balance());
+        break;
     case Envelope::kDismissed:
         closeSession();
         if (IClientViewSink* s = sink())
@@ -615,6 +642,28 @@ void ClientEngine::settingsChanged(const SettingsChanged& message)
         return;
     if (IClientViewSink* s = sink())
         s->OnRoomNameChanged(m_enter.room(), m_settings.RoomName.bytes().constData());
+}
+
+// Notices are shown to everyone as the room's own lines: never masked or filtered.
+void ClientEngine::noticeLine(const NoticeLine& notice)
+{
+    if (m_state != State::InRoom)
+        return;
+    const QString text = decoded(notice.text());
+    showHtml(notice.kind() == NoticeLine::SYSTEM ? ExpandEmoticons(text)
+                                                 : TempNoticeHtml(PartyOf(notice.from()), text),
+             true, 0);
+}
+
+// The record holds the new balances before the event.
+void ClientEngine::balance(const Balance& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    m_me.Gold = message.gold();
+    m_me.Score = message.score();
+    if (IClientViewSink* s = sink())
+        s->OnBalance(message.gold(), message.score());
 }
 
 void ClientEngine::userLeft(const UserLeft& message)

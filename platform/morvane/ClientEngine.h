@@ -137,6 +137,8 @@ private:
     void settingsChanged(const RoomProtocol::SettingsChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);
+    void noticeLine(const RoomProtocol::NoticeLine& notice);
+    void balance(const RoomProtocol::Balance& message);
     void systemMessage(const QString& text);
     void showHtml(const QString& html, bool isPublic, int32_t kind);
 
@@ -159,5 +161,8 @@ private:
     TRoomSettings m_settings{};
     TRoomNotices m_notices{};
     std::map<int32_t, RoomUser> m_users;
+    // Money requests are told apart by these IDs: a random start, so that no
+    // two engines of one account are likely to meet, then counted up.
+    uint64_t m_nextRequestId;
     uint64_t m_malformed = 0;
 };

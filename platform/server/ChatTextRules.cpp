@@ -1,9 +1,12 @@
 #include "ChatTextRules.h"
 
 #include "ChatFontName.h"
+#include "Gbk.h"
 
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -62,6 +65,18 @@ bool isContent(const QString& content)
     return true;
 }
 
+// The content of a chat text, or nothing when the text is none.
+std::optional<QString> chatContent(const QString& text)
+{
+    static const QRegularExpression chat(QStringLiteral("^<FONT STYLE=\"([^\"<>]*)\">(.*)</FONT>$"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    const auto match = chat.match(text);
+    if (!match.hasMatch() || !isStyle(match.captured(1)) || !isContent(match.captured(2)))
+        return std::nullopt;
+    return match.captured(2);
+}
+
 } // namespace
 
 ChatTextForm ClassifyChatText(const QString& text)
@@ -69,12 +84,11 @@ ChatTextForm ClassifyChatText(const QString& text)
     static const QRegularExpression colourWord(QStringLiteral("^\\\\ColorWord\\d{1,3}$"));
     if (colourWord.match(text).hasMatch())
         return ChatTextForm::ColourWord;
+    return chatContent(text) ? ChatTextForm::Chat : ChatTextForm::Refused;
+}
 
-    static const QRegularExpression chat(QStringLiteral("^<FONT STYLE=\"([^\"<>]*)\">(.*)</FONT>$"),
-                                         QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::DotMatchesEverythingOption);
-    const auto match = chat.match(text);
-    if (!match.hasMatch() || !isStyle(match.captured(1)) || !isContent(match.captured(2)))
-        return ChatTextForm::Refused;
-    return ChatTextForm::Chat;
+int ChatContentBytes(const QString& text)
+{
+    const std::optional<QString> content = chatContent(text);
+    return content ? static_cast<int>(Gbk::byteLength(*content)) : -1;
 }

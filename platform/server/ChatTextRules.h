@@ -18,3 +18,7 @@ enum class ChatTextForm
 };
 
 ChatTextForm ClassifyChatText(const QString& text);
+// The GBK bytes of a chat text's content (entities and emoticon codes as
+// written), what the client's editor counts against its limit; -1 when the
+// text is no chat text (a coloured word included).
+int ChatContentBytes(const QString& text);

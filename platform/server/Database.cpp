@@ -205,6 +205,16 @@ const char* const Migrations[] = {
         PRIMARY KEY (room, account)
     );
     )sql",
+    R"sql(
+    CREATE TABLE charges (
+        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
+        request_id INTEGER NOT NULL,
+        kind       TEXT NOT NULL,
+        amount     INTEGER NOT NULL,
+        at_ms      INTEGER NOT NULL,
+        PRIMARY KEY (account, request_id)
+    );
+    )sql",
 };
 
 } // namespace
@@ -367,6 +377,45 @@ BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amou
     }
     outcome.gold = static_cast<int32_t>(gold - delta);
     outcome.bank = static_cast<int32_t>(inBank + delta);
+    return outcome;
+}
+
+ChargeOutcome Database::charge(int32_t number, uint64_t requestId, const QString& kind,
+                               int32_t amount, int64_t atMs)
+{
+    std::lock_guard lock(m_mutex);
+    ChargeOutcome outcome;
+    Transaction transaction(m_db);
+    if (!transaction.open())
+        return outcome;
+    Statement balances(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
+    balances.bind(1, number);
+    if (balances.step() != SQLITE_ROW)
+        return outcome;
+    const int64_t gold = balances.integer(0);
+    outcome.gold = static_cast<int32_t>(gold);
+    outcome.score = static_cast<int32_t>(balances.integer(1));
+    // The request's identity is its 64 bits, kept as SQLite's signed integer.
+    const auto key = static_cast<int64_t>(requestId);
+    Statement earlier(m_db, "SELECT 1 FROM charges WHERE account = ? AND request_id = ?");
+    earlier.bind(1, number).bind(2, key);
+    if (earlier.step() == SQLITE_ROW) {
+        outcome.result = ChargeResult::Repeated;
+        return outcome;
+    }
+    if (amount <= 0 || gold < amount) {
+        outcome.result = ChargeResult::Short;
+        return outcome;
+    }
+    Statement debit(m_db, "UPDATE accounts SET gold = gold - ? WHERE number = ? AND gold >= ?");
+    debit.bind(1, amount).bind(2, number).bind(3, amount);
+    Statement record(m_db, "INSERT INTO charges (account, request_id, kind, amount, at_ms) "
+                           "VALUES (?, ?, ?, ?, ?)");
+    record.bind(1, number).bind(2, key).bind(3, kind).bind(4, amount).bind(5, atMs);
+    if (!debit.run() || sqlite3_changes(m_db) != 1 || !record.run() || !transaction.commit())
+        return outcome; // rolled back: nothing charged
+    outcome.result = ChargeResult::Charged;
+    outcome.gold = static_cast<int32_t>(gold - amount);
     return outcome;
 }
 

@@ -77,6 +77,21 @@ struct BankOutcome
     int32_t bank = 0;
 };
 
+enum class ChargeResult
+{
+    Failed, // the account is missing or the store failed: nothing charged
+    Charged,
+    Repeated, // this request was charged before: not again
+    Short,    // not enough gold carried
+};
+
+struct ChargeOutcome
+{
+    ChargeResult result = ChargeResult::Failed;
+    int32_t gold = 0; // the balances after the request
+    int32_t score = 0;
+};
+
 class Database
 {
 public:
@@ -99,6 +114,13 @@ public:
     // Moves coins between carried and bank in one transaction; the amount is
     // checked here (positive, available, no balance above the 32-bit range).
     BankOutcome bank(int32_t number, BankOperation operation, int32_t amount);
+
+    // Takes the amount from the gold an account carries, in one transaction
+    // that reads and checks the gold itself, and records the charge under
+    // the account's request ID (kind names what was bought), so a repeated
+    // request is never charged twice.
+    ChargeOutcome charge(int32_t number, uint64_t requestId, const QString& kind, int32_t amount,
+                         int64_t atMs);
 
     QList<Area> areas();
     bool createArea(const Area& area, int position);

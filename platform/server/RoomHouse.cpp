@@ -1,5 +1,6 @@
 #include "RoomHouse.h"
 
+#include "BroadcastRules.h"
 #include "ChatTextRules.h"
 #include "Gbk.h"
 #include "NetUtils.h"
@@ -42,6 +43,8 @@ const QString TextTooLong = QStringLiteral("您输入的字数超过最大字符
 const QString NoticeRefused = QStringLiteral("公告含有不允许的内容，请修改后再保存。");
 const QString SettingsRefused = QStringLiteral("房间设置有误，未能保存。");
 const QString SettingsSaved = QStringLiteral("房间设置已保存。");
+const QString StoreBusy = QStringLiteral("系统繁忙，请稍后再试！");
+const QString LoudspeakerCharge = QStringLiteral("loudspeaker");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
 constexpr int RoomChatBanKind = 2;
 
@@ -54,6 +57,14 @@ constexpr int SiteRankFrom = 60;
 std::string gbk(const QString& text)
 {
     return fieldOf(Gbk::encode(text));
+}
+
+Envelope balanceMessage(int32_t gold, int32_t score)
+{
+    Envelope message;
+    message.mutable_balance()->set_gold(gold);
+    message.mutable_balance()->set_score(score);
+    return message;
 }
 
 } // namespace
@@ -138,6 +149,12 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return queryDetail(sender, envelope.detail_query().user());
     case Envelope::kSaveSettings:
         return saveSettings(sender, envelope.save_settings());
+    case Envelope::kLoudspeaker:
+        return loudspeaker(sender, envelope.loudspeaker(), now);
+    case Envelope::kTempNotice:
+        return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
+    case Envelope::kSystemNotice:
+        return systemNotice(sender, Gbk::decode(bytesOf(envelope.system_notice().text())));
     default:
         return; // messages of the other direction are ignored
     }
@@ -440,6 +457,110 @@ void RoomHouse::dice(Session& sender, Clock::time_point now)
         if (other == sender.connection || sees(m_sessions.at(other), sender))
             m_outbox.send(other, line);
     }
+}
+
+void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
+                            Clock::time_point now)
+{
+    if (sender.room == 0)
+        return;
+    const auto refuseWith = [&](BroadcastRefusal refusal) {
+        notice(sender.connection, BroadcastRefusalText(refusal));
+    };
+    if (CheckLoudspeaker(sender.account.userLevel) != BroadcastRefusal::None)
+        return refuseWith(CheckLoudspeaker(sender.account.userLevel));
+    if (sender.state.chatBanned)
+        return refuseWith(BroadcastRefusal::Banned);
+    if (request.world())
+        return refuseWith(BroadcastRefusal::WorldClosed);
+    const QString text = Gbk::decode(bytesOf(request.text()));
+    const int bytes = ChatContentBytes(text);
+    if (bytes < 0)
+        return notice(sender.connection, RefusedText);
+    if (bytes > LoudspeakerMaxBytes)
+        return refuseWith(BroadcastRefusal::TooLong);
+    if (!withinFloodLimit(sender, now))
+        return;
+
+    const ChargeOutcome charge =
+        m_database.charge(sender.account.number, request.request_id(), LoudspeakerCharge,
+                          LoudspeakerPrice, m_wallClock());
+    switch (charge.result) {
+    case ChargeResult::Failed:
+        return notice(sender.connection, StoreBusy);
+    case ChargeResult::Short:
+        return refuseWith(BroadcastRefusal::ShortOfGold);
+    case ChargeResult::Repeated:
+        // Answered, not shown or charged again.
+        return m_outbox.send(sender.connection, balanceMessage(charge.gold, charge.score));
+    case ChargeResult::Charged:
+        break;
+    }
+    balanceChanged(sender.account.number, charge.gold, charge.score);
+    Envelope line;
+    *line.mutable_loudspeaker_line()->mutable_from() = userOf(sender);
+    line.mutable_loudspeaker_line()->set_text(request.text());
+    sendToRoom(sender.room, line);
+}
+
+void RoomHouse::tempNotice(Session& sender, const QString& text)
+{
+    if (sender.room == 0)
+        return;
+    const BroadcastRefusal refusal =
+        CheckTempNotice(sender.rank, m_rooms.at(sender.room).room.allowTempNotice);
+    if (refusal != BroadcastRefusal::None)
+        return notice(sender.connection, BroadcastRefusalText(refusal));
+    sendNoticeLine(sender, NoticeLine::TEMPORARY, text, text, TempNoticeMaxBytes);
+}
+
+void RoomHouse::systemNotice(Session& sender, const QString& text)
+{
+    if (sender.room == 0)
+        return;
+    const BroadcastRefusal refusal = CheckSystemNotice(sender.rank);
+    if (refusal != BroadcastRefusal::None)
+        return notice(sender.connection, BroadcastRefusalText(refusal));
+    const QString header = SystemNoticeHeader();
+    if (!text.startsWith(header))
+        return notice(sender.connection, RefusedText);
+    sendNoticeLine(sender, NoticeLine::SYSTEM, text, text.mid(header.size()), SystemNoticeMaxBytes);
+}
+
+void RoomHouse::sendNoticeLine(const Session& sender, NoticeLine::Kind kind, const QString& text,
+                               const QString& chatText, int maxBytes)
+{
+    if (sender.state.chatBanned)
+        return notice(sender.connection, BroadcastRefusalText(BroadcastRefusal::Banned));
+    const int bytes = ChatContentBytes(chatText);
+    if (bytes < 0)
+        return notice(sender.connection, RefusedText);
+    if (bytes > maxBytes)
+        return notice(sender.connection, BroadcastRefusalText(BroadcastRefusal::TooLong));
+    Envelope line;
+    NoticeLine* body = line.mutable_notice_line();
+    body->set_kind(kind);
+    *body->mutable_from() = userOf(sender);
+    body->set_text(gbk(text));
+    sendToRoom(sender.room, line);
+}
+
+void RoomHouse::balanceChanged(int32_t account, int32_t gold, int32_t score)
+{
+    const Envelope balance = balanceMessage(gold, score);
+    for (auto& [connection, session] : m_sessions) {
+        if (session.account.number != account)
+            continue;
+        session.account.gold = gold;
+        session.account.score = score;
+        m_outbox.send(connection, balance);
+    }
+}
+
+void RoomHouse::sendToRoom(int32_t room, const Envelope& message)
+{
+    for (const ConnectionId connection : m_rooms.at(room).sessions)
+        m_outbox.send(connection, message);
 }
 
 void RoomHouse::favourite(const Session& sender)

@@ -112,6 +112,19 @@ private:
     void shake(Session& sender, int32_t target, Clock::time_point now);
     void dice(Session& sender, Clock::time_point now);
     void favourite(const Session& sender);
+    // A paid loudspeaker line: VIPs, not banned, within the length and the
+    // flood limit, charged before everyone in the room sees it.
+    void loudspeaker(Session& sender, const RoomProtocol::LoudspeakerRequest& request,
+                     Clock::time_point now);
+    void tempNotice(Session& sender, const QString& text);
+    void systemNotice(Session& sender, const QString& text);
+    // A notice among everyone's public lines once the sender is not banned
+    // and chatText is a chat text within maxBytes; text is what is shown.
+    void sendNoticeLine(const Session& sender, RoomProtocol::NoticeLine::Kind kind,
+                        const QString& text, const QString& chatText, int maxBytes);
+    // The account's new balances, to every session of the account in any room.
+    void balanceChanged(int32_t account, int32_t gold, int32_t score);
+    void sendToRoom(int32_t room, const RoomProtocol::Envelope& message);
     // Room management: each checks the operation first.
     void punish(Session& sender, const RoomProtocol::PunishRequest& request);
     void setChatBan(Session& sender, const RoomProtocol::ChatBanRequest& request);

@@ -36,3 +36,18 @@ QString FontTextOf(const ChatFont& font)
         .arg(font.italic ? 1 : 0)
         .arg(font.underline ? 1 : 0);
 }
+
+QString FontKey(FontSlot slot)
+{
+    switch (slot) {
+    case FontSlot::Chat:
+        return QStringLiteral("Chat");
+    case FontSlot::Laba:
+        return QStringLiteral("Laba");
+    case FontSlot::RoomNotice:
+        return QStringLiteral("RoomNotice");
+    case FontSlot::SystemNotice:
+        return QStringLiteral("SystemNotice");
+    }
+    return {};
+}

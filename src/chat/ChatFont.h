@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -33,3 +34,17 @@ struct ChatFont
 std::optional<ChatFont> ParseFontText(const QString& text);
 // "宋体" for a font without a name, 9 for a size of 0.
 QString FontTextOf(const ChatFont& font);
+
+// The four fonts an account keeps: public chat, loudspeaker, temporary
+// notice and system notice, under the keys "Chat", "Laba", "RoomNotice" and
+// "SystemNotice" of the "Font" section of the account's settings file.
+enum class FontSlot
+{
+    Chat,
+    Laba,
+    RoomNotice,
+    SystemNotice
+};
+inline constexpr size_t FontSlotCount = 4;
+using FontTexts = std::array<QString, FontSlotCount>;
+QString FontKey(FontSlot slot);

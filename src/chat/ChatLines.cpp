@@ -184,6 +184,19 @@ QString DiceLineHtml(const ChatParty& user, int points)
                .arg(points);
 }
 
+QString LoudspeakerLineHtml(const ChatParty& sender, const QString& chatText, const QTime& time)
+{
+    return partyHeader(sender, true) + QStringLiteral("<FONT class=\"nickrgb\"> 说: </FONT>") +
+           ExpandEmoticons(chatText) + '(' + time.toString(QStringLiteral("hh:mm:ss")) + ')';
+}
+
+QString TempNoticeHtml(const ChatParty& sender, const QString& chatText)
+{
+    return QStringLiteral("<FONT STYLE=\"FONT:bold; color: red\">【临时公告】</FONT>") +
+           partyHeader(sender, true) + QStringLiteral("<FONT class=\"nickrgb\">：</FONT>") +
+           ExpandEmoticons(chatText);
+}
+
 QString ColorToHtml(uint32_t colour)
 {
     const uint32_t red = colour & 0xFF;

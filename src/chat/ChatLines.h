@@ -64,6 +64,14 @@ QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink);
 // "<user>(id) 掷出了 N 点", the dice line the room shows everybody.
 QString DiceLineHtml(const ChatParty& user, int points);
 
+// A loudspeaker line: the sender's linked nickname and number, the chat text
+// with its emoticons expanded, the time in parentheses.
+QString LoudspeakerLineHtml(const ChatParty& sender, const QString& chatText, const QTime& time);
+
+// A temporary notice: "【临时公告】" in red bold, the sender's linked nickname
+// and number, the chat text with its emoticons expanded.
+QString TempNoticeHtml(const ChatParty& sender, const QString& chatText);
+
 enum class OwnLineKind
 {
     ToEverybody,

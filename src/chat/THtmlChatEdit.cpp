@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -74,6 +75,12 @@ void THtmlChatEdit::SetText(const QString& text)
     setPlainText(text);
     applyFont();
     moveCursor(QTextCursor::End);
+}
+
+void THtmlChatEdit::InsertText(const QString& text)
+{
+    FocusEditor();
+    insertPlain(text);
 }
 
 void THtmlChatEdit::Clear()
@@ -190,6 +197,9 @@ void THtmlChatEdit::keyPressEvent(QKeyEvent* event)
             textCursor().insertText(QString(QChar(0x2028))); // read as one space
             return;
         }
+        // An editor whose Enter sends nothing takes Enter as nothing at all.
+        if (!isSignalConnected(QMetaMethod::fromSignal(&THtmlChatEdit::OnEnterChat)))
+            return;
         const int length = ChatTextLength();
         if (length > MaxLength) {
             ShowMessage(this, QStringLiteral("您输入的字数超过最大字符限制！"),

@@ -2,8 +2,9 @@
 
 // The chat input box: rich text with emoticon pictures, in one font for the
 // whole content, read as a chat text straight from its document. Enter
-// sends (within the length limit), Ctrl+Enter breaks the line (read as a
-// space), pasted and dropped content arrives as plain text only.
+// sends (within the length limit) when something listens to OnEnterChat and
+// does nothing otherwise, Ctrl+Enter breaks the line (read as a space),
+// pasted and dropped content arrives as plain text only.
 
 #include "ChatEditorText.h"
 
@@ -34,6 +35,8 @@ public:
     void InsertHtml(const QString& html);
     void SetHtml(const QString& html);
     void SetText(const QString& text);
+    // Plain text at the cursor, never read as markup.
+    void InsertText(const QString& text);
     void Clear();
     void FocusEditor();
     void SetFont(bool bold, bool italic, bool underline, const QString& name, const QColor& colour,

@@ -51,11 +51,14 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     btnShakeSomeBody = toolButton(QStringLiteral("抖动"));
     btnBet = toolButton(QStringLiteral("骰子"));
     btnFavorites = toolButton(QStringLiteral("收藏房间"));
+    btnLaba = toolButton(QStringLiteral("小喇叭"));
+    btnRoomNotice = toolButton(QStringLiteral("临时公告"));
     auto* tools = new QHBoxLayout(pnlToolbar);
     tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(2);
-    for (QPushButton* button : {btnSelectFont, btnSelectEmotion, btnVIPEmotion, btnMaskOffSet,
-                                btnClearScreen, btnShakeSomeBody, btnBet, btnFavorites})
+    for (QPushButton* button :
+         {btnSelectFont, btnSelectEmotion, btnVIPEmotion, btnMaskOffSet, btnClearScreen,
+          btnShakeSomeBody, btnBet, btnFavorites, btnLaba, btnRoomNotice})
         tools->addWidget(button);
     tools->addStretch();
 
@@ -84,6 +87,9 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
             [this] { popColorWord->popup(QCursor::pos()); });
     popShortCutReply = new QMenu(this);
     popAutoReply = new QMenu(this);
+    popNotify = new QMenu(this);
+    miLaba = popNotify->addAction(QStringLiteral("小喇叭"));
+    miSendSystem = popNotify->addAction(QStringLiteral("系统公告"));
     hceChat = new THtmlChatEdit(pnlInput);
     hceChat->setObjectName(QStringLiteral("hceChat"));
     hceChat->MaxLength = ChatMaxLength;

@@ -6,8 +6,8 @@
 // the send button. It echoes the user's own lines into the private view and
 // hands each chat text to its owner (OnSendChat), who checks the room's
 // rules and sends it. It also holds the menus of coloured words, quick
-// replies and automatic replies, and the automatic reply's state; the owner
-// answers their choices.
+// replies, automatic replies and broadcasts, and the automatic reply's
+// state; the owner answers their choices.
 
 #include <QFrame>
 #include <QStringList>
@@ -89,6 +89,8 @@ public:
     QPushButton* btnShakeSomeBody; // "抖动"
     QPushButton* btnBet;           // "骰子"
     QPushButton* btnFavorites;     // "收藏房间"
+    QPushButton* btnLaba;          // "小喇叭"
+    QPushButton* btnRoomNotice;    // "临时公告"
     QPushButton* btnAutoReply;     // "自动回复" / "取消回复"
     QFrame* pnlFont;
     TframeFont* frmFont;
@@ -97,6 +99,9 @@ public:
     QMenu* popColorWord;
     QMenu* popShortCutReply;
     QMenu* popAutoReply;
+    QMenu* popNotify; // the loudspeaker and the system notice, for site staff
+    QAction* miLaba;
+    QAction* miSendSystem;
 
 signals:
     // The user wants to send what is typed (Enter or the send button); the

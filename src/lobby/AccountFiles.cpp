@@ -12,9 +12,6 @@ namespace AccountFiles {
 
 namespace {
 
-const QString FontKeys[] = {QStringLiteral("Chat"), QStringLiteral("Laba"),
-                            QStringLiteral("RoomNotice"), QStringLiteral("SystemNotice")};
-
 QString lastLoginPath()
 {
     return AppPaths::appPath(QStringLiteral("lastlogin.dat"));
@@ -87,14 +84,14 @@ std::optional<AccountSettings> load(const QString& accountText, const QByteArray
             settings.password = Gbk::decode(PasswordCipher::decipher(stored, keyText));
         }
     }
-    for (int i = 0; i < 4; ++i)
-        settings.fonts[i] = ini.readString("Font", FontKeys[i], DefaultFont);
+    for (size_t i = 0; i < FontSlotCount; ++i)
+        settings.fonts[i] = ini.readString("Font", FontKey(FontSlot(i)), DefaultFont);
     return settings;
 }
 
-UserFonts& currentFonts()
+FontTexts& currentFonts()
 {
-    static UserFonts fonts{DefaultFont, DefaultFont, DefaultFont, DefaultFont};
+    static FontTexts fonts{DefaultFont, DefaultFont, DefaultFont, DefaultFont};
     return fonts;
 }
 

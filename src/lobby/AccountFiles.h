@@ -7,10 +7,11 @@
 // characters, at most MaxFolderBytes GBK bytes; any other text gets no
 // folder, so nothing is read or written for it.
 
+#include "ChatFont.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <optional>
 
 namespace AccountFiles {
@@ -30,21 +31,18 @@ QStringList listAccounts();
 QString lastLogin();
 void setLastLogin(const QString& accountText);
 
-// The four font description texts: public chat, loudspeaker, room notice, system notice.
-using UserFonts = std::array<QString, 4>;
-
 struct AccountSettings
 {
     bool rememberPassword = false;
     QString password; // deciphered
-    UserFonts fonts;
+    FontTexts fonts;  // by FontSlot
 };
 
 // The settings of an account; nullopt when it has no Config.dat.
 std::optional<AccountSettings> load(const QString& accountText, const QByteArray& keyText);
 
 // The fonts of the account chosen at login, for the whole program.
-UserFonts& currentFonts();
+FontTexts& currentFonts();
 
 // The key text of remembered passwords: "PasswordKey" of deploy.ini's [Keys], default "vjx".
 QByteArray passwordKeyText();

@@ -481,10 +481,11 @@ TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
         return nullptr;
     }
     room->SetCloseCallback([this](const TGiftStatistic& statistic) { ShowMyGift(statistic); });
-    // The chat font read at login; a room's change holds for the next rooms too.
-    room->SetChatFontText(AccountFiles::currentFonts()[0]);
-    connect(room, &TfrmRoom::chatFontChanged, this,
-            [](const QString& text) { AccountFiles::currentFonts()[0] = text; });
+    // The fonts read at login; a room's change holds for the next rooms too.
+    room->SetFontTexts(AccountFiles::currentFonts());
+    connect(room, &TfrmRoom::fontChanged, this, [](FontSlot slot, const QString& text) {
+        AccountFiles::currentFonts()[size_t(slot)] = text;
+    });
     return room;
 }
 

@@ -51,6 +51,24 @@ void RoomActions::LeaveRoom()
         m_engine->LeaveRoom();
 }
 
+void RoomActions::SendLoudspeaker(const QString& chatText, bool world)
+{
+    if (m_engine)
+        m_engine->SendLoudspeaker(Gbk::encode(chatText).constData(), world ? 1 : 0);
+}
+
+void RoomActions::SendTempNotice(const QString& chatText)
+{
+    if (m_engine)
+        m_engine->SendTempNotice(Gbk::encode(chatText).constData());
+}
+
+void RoomActions::SendSystemNotice(const QString& noticeText)
+{
+    if (m_engine)
+        m_engine->SendSystemNotice(Gbk::encode(noticeText).constData());
+}
+
 void RoomActions::SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                            const QString& chatText)
 {
@@ -155,7 +173,18 @@ RoomMyInfo RoomActions::MyInfo() const
     info.userLevel = record->UserLevel;
     info.micMode = record->MicMode;
     info.chatBanned = record->ChatBanned != 0;
+    info.gold = record->Gold;
+    info.score = record->Score;
     return info;
+}
+
+std::optional<RoomUserInfo> RoomActions::UserInfo(int32_t uid) const
+{
+    const TRoomUserInfo* record = m_engine ? m_engine->GetUserInfo(uid) : nullptr;
+    if (!record)
+        return std::nullopt;
+    return RoomUserInfo{record->UserID, record->NickName.text(), record->UserType,
+                        record->UserLevel, record->WeekStar};
 }
 
 bool RoomActions::AllowsPublicChat() const
@@ -171,6 +200,11 @@ bool RoomActions::AllowsPrivateChat() const
 bool RoomActions::AllowsColourWords() const
 {
     return m_engine && m_engine->GetRoomSettings()->AllowColourWords != 0;
+}
+
+bool RoomActions::AllowsTempNotice() const
+{
+    return m_engine && m_engine->GetRoomSettings()->AllowTempNotice != 0;
 }
 
 int32_t RoomActions::RoomOwner() const

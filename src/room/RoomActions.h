@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct RoomMyInfo
 {
@@ -26,6 +27,18 @@ struct RoomMyInfo
     int16_t userLevel = 0;
     int16_t micMode = 0;
     bool chatBanned = false;
+    int32_t gold = 0;
+    int32_t score = 0;
+};
+
+// Another user in the room as the engine knows it.
+struct RoomUserInfo
+{
+    int32_t userId = 0;
+    QString nickName;
+    int16_t userType = 0;
+    int16_t userLevel = 0;
+    int16_t weekStar = 0;
 };
 
 // The room's owners as its settings name them.
@@ -93,6 +106,11 @@ public:
     void SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);
 
+    // Broadcasts to the whole room; the room service checks and charges.
+    void SendLoudspeaker(const QString& chatText, bool world);
+    void SendTempNotice(const QString& chatText);
+    void SendSystemNotice(const QString& noticeText);
+
     // Room management on one user; the room service decides.
     void PunishUser(Punishment punishment, int32_t uid);
     // A day's room chat ban, or its end.
@@ -111,6 +129,8 @@ public:
     void AddFavourite();
 
     RoomMyInfo MyInfo() const;
+    // A user the engine knows in the room; nullopt for anyone else.
+    std::optional<RoomUserInfo> UserInfo(int32_t uid) const;
     // MasterID of the room settings; 0 without an engine.
     int32_t RoomOwner() const;
     RoomOwners Owners() const;
@@ -124,6 +144,8 @@ public:
     bool AllowsPrivateChat() const;
     // Whether the room lets coloured words through.
     bool AllowsColourWords() const;
+    // Whether the room lets temporary notices through.
+    bool AllowsTempNotice() const;
 
 private:
     IClientEngine* const& m_engine;

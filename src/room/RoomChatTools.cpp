@@ -31,7 +31,8 @@ RoomChatTools::RoomChatTools(TframeChatView& frame, RoomChat& chat, RoomActions&
       m_window(window), m_sendTyped(std::move(sendTyped)), m_sendChat(std::move(sendChat)),
       m_shortCut(TReply::ShortCut, replyFile), m_auto(TReply::Auto, replyFile)
 {
-    connect(frame.btnSelectEmotion, &QPushButton::clicked, this, &RoomChatTools::openEmotions);
+    connect(frame.btnSelectEmotion, &QPushButton::clicked, this,
+            [this] { OpenEmotions(&m_frame, m_frame.hceChat, QCursor::pos()); });
 
     for (const TColorWordItem& item : data.colorWordManager.items())
         frame.popColorWord->addAction(CaptionText(item.name));
@@ -48,23 +49,24 @@ RoomChatTools::RoomChatTools(TframeChatView& frame, RoomChat& chat, RoomActions&
     connect(&chat, &RoomChat::autoReplyRequested, this, &RoomChatTools::AnswerAutoReply);
 }
 
-void RoomChatTools::openEmotions()
+void RoomChatTools::OpenEmotions(QObject* receiver, THtmlChatEdit* editor, const QPoint& at)
 {
     TfrmEmotion& chooser = SharedEmotionChooser(m_data);
-    chooser.SetReceiver(&m_frame, [this](const QString& file, const QString& tabCode) {
-        InsertEmotion(file, tabCode);
+    chooser.SetReceiver(receiver, [this, editor](const QString& file, const QString& tabCode) {
+        InsertEmotion(editor, file, tabCode);
     });
-    chooser.ShowAt(QCursor::pos());
+    chooser.ShowAt(at);
 }
 
-void RoomChatTools::InsertEmotion(const QString& file, const QString& tabCode)
+void RoomChatTools::InsertEmotion(THtmlChatEdit* editor, const QString& file,
+                                  const QString& tabCode)
 {
     const RoomMyInfo me = m_actions.MyInfo();
     if (!MaySendEmotion(me.userType, me.userLevel, tabCode)) {
         m_chat.ChatFrameNotice(NoVipEmotion);
         return;
     }
-    m_frame.hceChat->InsertImage(SharedEmotionChooser(m_data).folder(), file);
+    editor->InsertImage(SharedEmotionChooser(m_data).folder(), file);
 }
 
 void RoomChatTools::SendColorWord(int position)

@@ -14,10 +14,12 @@
 #include <functional>
 
 class QAction;
+class QPoint;
 class QWidget;
 class RoomActions;
 class RoomChat;
 class TgSkarn;
+class THtmlChatEdit;
 class TframeChatView;
 
 class RoomChatTools : public QObject
@@ -39,16 +41,18 @@ public:
     TReply& shortCutReplies() { return m_shortCut; }
     TReply& autoReplies() { return m_auto; }
 
-    // The chooser's receiver: the face goes into the editor unless the guest
+    // The chooser at a point for an editor of the room (the chat's or a
+    // dialog's), receiver the window that asked.
+    void OpenEmotions(QObject* receiver, THtmlChatEdit* editor, const QPoint& at);
+    // The chooser's choice: the face goes into the editor unless the guest
     // rule keeps it out.
-    void InsertEmotion(const QString& file, const QString& tabCode);
+    void InsertEmotion(THtmlChatEdit* editor, const QString& file, const QString& tabCode);
     // The coloured word at a 0-based menu position.
     void SendColorWord(int position);
     // The automatic reply to one request.
     void AnswerAutoReply(int32_t uid, const QString& nickName);
 
 private:
-    void openEmotions();
     void quickReplyChosen(QAction* item);
     void autoReplyPressed();
     void autoReplyChosen(QAction* item);

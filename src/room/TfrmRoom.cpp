@@ -2,8 +2,8 @@
 
 #include "AppPaths.h"
 #include "ChatLines.h"
-#include "IniFile.h"
 #include "MessageBoxes.h"
+#include "RoomBroadcasts.h"
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomSeals.h"
@@ -272,16 +272,11 @@ void TfrmRoom::wireConcerns()
             &TfrmRoom::btnShakeSomeBodyClick);
     connect(frameChatView->btnBet, &QPushButton::clicked, this, &TfrmRoom::btnBetClick);
     connect(frameChatView, &TframeChatView::OnChangeFont, this, [this](const QString& text) {
-        if (text == m_chatFont)
-            return;
-        m_chatFont = text;
-        // The account's settings file, when it has one.
-        const QString settings = TMaskOffSet::instance().path();
-        if (!settings.isEmpty() && QFileInfo::exists(settings)) {
-            IniFile(settings).writeString(QStringLiteral("Font"), QStringLiteral("Chat"), text);
-        }
-        emit chatFontChanged(text);
+        m_fonts.Change(FontSlot::Chat, text, TMaskOffSet::instance().path());
     });
+    connect(&m_fonts, &RoomFonts::changed, this, &TfrmRoom::fontChanged);
+    m_broadcasts = new RoomBroadcasts(*frameChatView, m_chat, m_connection.actions(), *m_chatTools,
+                                      m_fonts, this);
     connect(frameChatView->btnFavorites, &QPushButton::clicked, this,
             [this] { m_connection.actions().AddFavourite(); });
     const auto chooseTarget = [this](int32_t uid, const QString& nickName) {
@@ -374,7 +369,8 @@ void TfrmRoom::showEvent(QShowEvent* event)
     imgHead->setPixmap(m_data.FaceList.pixmap(me.faceIndex));
     lblName->setText(me.nickName);
     frameChatView->hcvPublic->Reset(m_data.resources());
-    frameChatView->ApplyChatFont(m_chatFont);
+    frameChatView->ApplyChatFont(m_fonts.text(FontSlot::Chat));
+    m_broadcasts->roomNotice();
     hideHint();
     // The hint served the first entry only; reconnections go without it.
     m_hint = nullptr;
@@ -557,6 +553,8 @@ void TfrmRoom::chatLink(const QString& address)
         const int32_t uid = address.section(u':', 1, 1).toInt();
         if (uid > 0 && uid != m_users.ownId())
             pnlUserList->SelectUser(uid);
+    } else if (scheme.compare(QLatin1String("zb"), Qt::CaseInsensitive) == 0) {
+        m_broadcasts->Relay(address.section(u':', 1));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "RoomChat.h"
 #include "RoomConnection.h"
+#include "RoomFonts.h"
 #include "RoomGifts.h"
 #include "RoomMics.h"
 #include "RoomNotices.h"
@@ -24,6 +25,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class RoomBroadcasts;
 class RoomChatTools;
 class RoomUserMenu;
 class TfrmRoomInfo;
@@ -54,10 +56,11 @@ public:
     void AddRoomServer(uint32_t address) { m_connection.AddRoomServer(address); }
     void SetReconnectInterval(int ms) { m_connection.setReconnectInterval(ms); }
     void SetLoginAndEnter(const TRoomLoginInfo& login) { m_connection.SetLoginAndEnter(login); }
-    // The chat font saved for the account ("宋体,9,0,0,0,0" form), applied on
-    // first show; a change is kept and written to the account's settings file.
-    void SetChatFontText(const QString& text) { m_chatFont = text; }
-    const QString& chatFontText() const { return m_chatFont; }
+    // The account's four fonts ("宋体,9,0,0,0,0" form): the chat's applied on
+    // first show, each dialog's when it is made; a change is kept and written
+    // to the account's settings file.
+    void SetFontTexts(const FontTexts& texts) { m_fonts.SetTexts(texts); }
+    const RoomFonts& fonts() const { return m_fonts; }
     int32_t roomNumber() const { return m_connection.login().RoomID; }
 
     RoomConnection& connection() { return m_connection; }
@@ -65,6 +68,7 @@ public:
     RoomChat& chat() { return m_chat; }
     RoomGifts& gifts() { return m_gifts; }
     RoomChatTools& chatTools() { return *m_chatTools; }
+    RoomBroadcasts& broadcasts() { return *m_broadcasts; }
     RoomUserMenu& userMenu() { return *m_userMenu; }
     // The room information dialog; nullptr before its first opening.
     TfrmRoomInfo* roomInfo() const { return m_roomInfo; }
@@ -105,7 +109,7 @@ public:
 signals:
     // The room is entered (again): the hall's hint may go.
     void roomEntered();
-    void chatFontChanged(const QString& fontText);
+    void fontChanged(FontSlot slot, const QString& fontText);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -146,7 +150,9 @@ private:
     RoomGifts m_gifts;
     RoomNotices m_notices;
     RoomSink m_sink;
+    RoomFonts m_fonts;
     RoomChatTools* m_chatTools = nullptr;
+    RoomBroadcasts* m_broadcasts = nullptr;
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;
@@ -155,6 +161,5 @@ private:
     qint64 m_enteredTime = 0;
     qint64 m_lastSendTime = 0;
     qint64 m_lastShakeTime = 0;
-    QString m_chatFont;
     bool m_shown = false;
 };

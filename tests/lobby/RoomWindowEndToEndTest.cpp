@@ -270,7 +270,7 @@ TEST_F(RoomWindow, TypedLinesReachThePeerAndTheOwnViewEchoesThem)
     chat->ApplyChatFont(QStringLiteral("宋体,12,255,0,0,0"));
     QTest::mouseClick(chat->btnSelectFont, Qt::LeftButton);
     chat->frmFont->btnBold->click();
-    EXPECT_EQ(room->chatFontText(), QStringLiteral("宋体,12,255,1,0,0"));
+    EXPECT_EQ(room->fonts().text(FontSlot::Chat), QStringLiteral("宋体,12,255,1,0,0"));
     EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/owner/Config.dat")
                   .readString(QStringLiteral("Font"), QStringLiteral("Chat")),
               QStringLiteral("宋体,12,255,1,0,0"));

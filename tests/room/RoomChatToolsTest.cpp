@@ -183,7 +183,7 @@ TEST_P(GuestEmotions, MembersFacesNeedMoreThanAGuest)
 {
     const EmotionCase& c = GetParam();
     setUser(c.type, c.level);
-    tools->InsertEmotion(QString::fromLatin1(c.file), QString::fromLatin1(c.tab));
+    tools->InsertEmotion(frame->hceChat, QString::fromLatin1(c.file), QString::fromLatin1(c.tab));
     EXPECT_EQ(frame->hceChat->ChatTextLength() > 0, c.inserted);
     EXPECT_EQ(noticed(QStringLiteral("您还不能发送会员表情，升级成VIP后才可以使用！")),
               !c.inserted);
