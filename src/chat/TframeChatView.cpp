@@ -38,9 +38,12 @@ TframeChatView::TframeChatView(TResDLL& resources, const QStringList& filterWord
     pnlToolbar = new QFrame(pnlInput);
     pnlToolbar->setObjectName(QStringLiteral("pnlToolbar"));
     pnlToolbar->setFixedHeight(24);
+    // Narrow buttons, each as wide as its caption: the row holds ten.
+    pnlToolbar->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
     const auto toolButton = [this](const QString& caption) {
         auto* button = new QPushButton(caption, pnlToolbar);
         button->setFlat(true);
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(caption) + 10);
         return button;
     };
     btnSelectFont = toolButton(QStringLiteral("字体"));

@@ -15,7 +15,7 @@ MessageBoxCatcher::MessageBoxCatcher(QString answer)
           auto* box = qobject_cast<QMessageBox*>(modal);
           if (!box)
               return false;
-          boxes.append({box->windowTitle(), box->text()});
+          boxes.append({box->windowTitle(), box->text(), box->icon()});
           const QList<QAbstractButton*> buttons = box->buttons();
           QAbstractButton* chosen = buttons.isEmpty() ? nullptr : buttons.first();
           for (QAbstractButton* button : buttons) {

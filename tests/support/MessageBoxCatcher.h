@@ -11,10 +11,13 @@
 #include <QObject>
 #include <QString>
 
+#include <QMessageBox>
+
 struct CaughtBox
 {
     QString caption;
     QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
 class MessageBoxCatcher
