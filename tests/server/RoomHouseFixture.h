@@ -75,6 +75,23 @@ protected:
         house.receive(connection, entryRequest(user, room, hidden));
     }
 
+    // A request filled by fill, from a connection.
+    template <typename Fill>
+    void request(ConnectionId from, Fill fill,
+                 RoomHouse::Clock::time_point now = RoomHouse::Clock::now())
+    {
+        Envelope message;
+        fill(message);
+        house.receive(from, encodeMessage(message), now);
+    }
+
+    // The text of the last notice a connection got; empty for none.
+    QString lastNotice(ConnectionId connection) const
+    {
+        const auto notices = outbox.to(connection, Envelope::kNotice);
+        return notices.empty() ? QString() : Gbk::decode(bytesOf(notices.back().notice().text()));
+    }
+
     void say(ConnectionId connection, const QString& content, RoomHouse::Clock::time_point now)
     {
         Envelope message;

@@ -119,12 +119,6 @@ TEST(Operations, PunishmentKinds)
 class Management : public House
 {
 protected:
-    template <typename Fill> void request(ConnectionId from, Fill fill)
-    {
-        Envelope message;
-        fill(message);
-        house.receive(from, encodeMessage(message));
-    }
     void punish(ConnectionId from, int kind, int32_t user)
     {
         request(from, [&](Envelope& m) {
@@ -153,11 +147,6 @@ protected:
     void leave(ConnectionId connection)
     {
         request(connection, [](Envelope& m) { m.mutable_leave(); });
-    }
-    QString lastNotice(ConnectionId connection) const
-    {
-        const auto notices = outbox.to(connection, Envelope::kNotice);
-        return notices.empty() ? QString() : Gbk::decode(bytesOf(notices.back().notice().text()));
     }
     std::vector<Envelope> banEvents(ConnectionId connection) const
     {

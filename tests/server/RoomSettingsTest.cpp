@@ -31,11 +31,6 @@ protected:
         edit(*request);
         house.receive(from, encodeMessage(message));
     }
-    QString lastNotice(ConnectionId connection) const
-    {
-        const auto notices = outbox.to(connection, Envelope::kNotice);
-        return notices.empty() ? QString() : Gbk::decode(bytesOf(notices.back().notice().text()));
-    }
     static std::string gbkText(const QString& text) { return fieldOf(Gbk::encode(text)); }
 };
 
