@@ -1,6 +1,8 @@
 // Engines against a real tivano-server on 127.0.0.1: entering, presence,
 // chat, leaving, refusals, replacement and reconnection.
 
+#include "BroadcastRules.h"
+#include "Database.h"
 #include "EngineClient.h"
 #include "Gbk.h"
 #include "RoomProtocol.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -638,4 +641,151 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
     EXPECT_EQ(entered.numbers[3], 49);
     const uint8_t publicChatAgain = again.engine()->GetRoomSettings()->AllowPublicChat;
     EXPECT_EQ(publicChatAgain, 0);
+}
+
+// Loudspeaker lines and notices straight through engines: what the room
+// service refuses comes back to the sender as a notice, and nobody sees it.
+TEST_F(RoomEngine, EveryBroadcastRefusalComesBackAsANotice)
+{
+    EngineClient user;
+    ASSERT_TRUE(enterRoom(user, 1001, 10001));
+    EngineClient vip;
+    ASSERT_TRUE(enterRoom(vip, 1001, 10005));
+    EngineClient service;
+    ASSERT_TRUE(enterRoom(service, 1001, 10007));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(user, 10007); }));
+    struct Case
+    {
+        EngineClient* from;
+        std::function<void(IClientEngine*)> send;
+        const char* notice;
+    };
+    const QByteArray line = chatText(QStringLiteral("测试广播"));
+    const QByteArray tooLong = chatText(QString(201, u'a'));
+    const QByteArray header = Gbk::encode(QStringLiteral(
+        "<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】：</FONT>"));
+    const QByteArray altered = Gbk::encode(QStringLiteral(
+        "<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】:</FONT>"));
+    const Case cases[] = {
+        {&user, [&](IClientEngine* e) { e->SendLoudspeaker(line.constData(), 0); },
+         "注册用户暂时无法使用此功能，请升级成VIP用户！"},
+        {&vip, [&](IClientEngine* e) { e->SendLoudspeaker(line.constData(), 1); },
+         "世界喇叭暂未开放。"},
+        {&vip, [&](IClientEngine* e) { e->SendLoudspeaker(tooLong.constData(), 0); },
+         "您输入的字数超过最大字符限制！"},
+        {&user, [&](IClientEngine* e) { e->SendTempNotice(line.constData()); },
+         "您没有发送临时公告的权限。"},
+        {&vip, [&](IClientEngine* e) { e->SendSystemNotice((header + line).constData()); },
+         "您没有发送系统公告的权限。"},
+        {&service, [&](IClientEngine* e) { e->SendSystemNotice((altered + line).constData()); },
+         "消息含有不允许的内容，未能发送。"},
+        {&service, [&](IClientEngine* e) { e->SendSystemNotice((header + tooLong).constData()); },
+         "您输入的字数超过最大字符限制！"},
+    };
+    for (const Case& c : cases) {
+        c.from->clearEvents();
+        c.send(c.from->engine());
+        ASSERT_TRUE(waitUntil([&] {
+            return messagesWith(*c.from, 0, QString::fromUtf8(c.notice)) > 0;
+        })) << c.notice;
+    }
+    for (EngineClient* client : {&user, &vip, &service}) {
+        EXPECT_FALSE(client->has("OnLoudspeaker"));
+        EXPECT_FALSE(client->has("OnBalance"));
+        EXPECT_EQ(messagesWith(*client, 0, QStringLiteral("测试广播")), 0) << "nothing shown";
+    }
+}
+
+TEST_F(RoomEngine, BroadcastsReachEveryoneAndTheBalanceIsInTheRecordFirst)
+{
+    EngineClient witness;
+    ASSERT_TRUE(enterRoom(witness, 1001, 10001));
+    EngineClient vip;
+    ASSERT_TRUE(enterRoom(vip, 1001, 10005));
+    EngineClient manager;
+    ASSERT_TRUE(enterRoom(manager, 1001, 10004));
+    EngineClient service;
+    ASSERT_TRUE(enterRoom(service, 1001, 10007));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(witness, 10007); }));
+    int32_t goldAtEvent = 0;
+    vip.onEvent = [&](const EngineEvent& event) {
+        if (event.name == "OnBalance")
+            goldAtEvent = vip.engine()->GetMyInfo()->Gold;
+    };
+    vip.engine()->SendLoudspeaker(chatText(QStringLiteral("大家好\\e101")).constData(), 0);
+    ASSERT_TRUE(vip.waitFor("OnBalance"));
+    EXPECT_EQ(vip.eventsNamed("OnBalance")[0].numbers, (std::vector<int64_t>{198000, 3000}));
+    EXPECT_EQ(goldAtEvent, 198000);
+    for (EngineClient* client : {&witness, &vip}) {
+        ASSERT_TRUE(client->waitFor("OnLoudspeaker"));
+        const QString html = client->eventsNamed("OnLoudspeaker")[0].texts[0];
+        EXPECT_TRUE(html.contains(QStringLiteral(">蓝钻会员(10005)</a>"))) << html.toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("大家好<img src="))) << html.toStdString();
+    }
+    EXPECT_FALSE(witness.has("OnBalance")) << "another account's balance";
+
+    manager.engine()->SendTempNotice(chatText(QStringLiteral("今晚开会")).constData());
+    service.engine()->SendSystemNotice(
+        (Gbk::encode(QStringLiteral(
+             "<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】：</FONT>")) +
+         chatText(QStringLiteral("系统维护")))
+            .constData());
+    for (EngineClient* client : {&witness, &manager, &service}) {
+        ASSERT_TRUE(waitUntil([&] {
+            return messagesWith(*client, 0, QStringLiteral("【临时公告】")) == 1 &&
+                   messagesWith(*client, 0, QStringLiteral("【系统通知】：")) == 1;
+        }));
+    }
+    for (const EngineEvent& event : witness.eventsNamed("OnShowMessage")) {
+        if (event.texts[0].contains(QStringLiteral("今晚开会"))) {
+            EXPECT_EQ(event.numbers[0], 1) << "among the public lines";
+            EXPECT_TRUE(event.texts[0].contains(QStringLiteral(">演示管理(10004)</a>")));
+        }
+    }
+}
+
+// Two accounts with gold for exactly three lines each send five at once:
+// three of each are charged and shown, the rest refused, and no coin is lost.
+TEST_F(RoomEngine, ConcurrentLoudspeakersChargeExactlyTheGoldThereIs)
+{
+    constexpr int Lines = 3;
+    constexpr int Sent = 5;
+    {
+        Database store;
+        ASSERT_TRUE(store.open(server.databasePath()));
+        for (const int32_t account : {10005, 10009}) {
+            const Account before = *store.account(account);
+            ASSERT_EQ(store.bank(account, BankOperation::Deposit,
+                                 before.gold - Lines * LoudspeakerPrice)
+                          .error,
+                      QString());
+        }
+    }
+    EngineClient witness;
+    ASSERT_TRUE(enterRoom(witness, 1001, 10001));
+    EngineClient first;
+    ASSERT_TRUE(enterRoom(first, 1001, 10005));
+    EngineClient second;
+    ASSERT_TRUE(enterRoom(second, 1001, 10009));
+    for (int i = 0; i < Sent; ++i) {
+        first.engine()->SendLoudspeaker(chatText(QStringLiteral("一%1").arg(i)).constData(), 0);
+        second.engine()->SendLoudspeaker(chatText(QStringLiteral("二%1").arg(i)).constData(), 0);
+    }
+    const QString shortOfGold = QStringLiteral("您的金币不足，不能发送小喇叭！");
+    ASSERT_TRUE(waitUntil([&] {
+        return messagesWith(first, 0, shortOfGold) == Sent - Lines &&
+               messagesWith(second, 0, shortOfGold) == Sent - Lines &&
+               witness.eventsNamed("OnLoudspeaker").size() == 2 * Lines;
+    }));
+    QTest::qWait(200); // nothing more arrives
+    EXPECT_EQ(witness.eventsNamed("OnLoudspeaker").size(), size_t(2 * Lines));
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    for (EngineClient* client : {&first, &second}) {
+        const int32_t account = client->engine()->GetMyInfo()->UserID;
+        const Account after = *store.account(account);
+        EXPECT_EQ(after.gold, 0) << account;
+        const int32_t recordGold = client->engine()->GetMyInfo()->Gold;
+        EXPECT_EQ(recordGold, 0) << account;
+    }
 }
