@@ -10,6 +10,7 @@
 #include "ChatLines.h"
 #include "Digest.h"
 #include "Gbk.h"
+#include "RoomBroadcasts.h"
 #include "RoomScheme.h"
 #include "ServerProcess.h"
 #include "THtmlChatEdit.h"
@@ -18,6 +19,7 @@
 #include "TestSupport.h"
 #include "TframeChatView.h"
 #include "TfrmHall.h"
+#include "TfrmLaba.h"
 #include "TfrmLogin.h"
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
@@ -281,6 +283,79 @@ void BM_LineFromEnterToAnotherUser(benchmark::State& state)
     connection.BeginClose();
 }
 BENCHMARK(BM_LineFromEnterToAnotherUser)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(BenchIterations(5));
+
+// A room window entered straight, without a hall (a hall holds one login).
+std::unique_ptr<TfrmRoom> directWindow(TgSkarn& data, uint16_t port, int32_t uid)
+{
+    auto window = std::make_unique<TfrmRoom>(data, nullptr, nullptr);
+    if (!window->Create())
+        return nullptr;
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = uid;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = port;
+    window->AddRoomServer(0x0100007F);
+    window->SetLoginAndEnter(login);
+    return window;
+}
+
+// From "发送喇叭" in the VIP's dialog until the line is in the loudspeaker
+// views of three room windows (the sender's and two others), on loopback.
+void BM_LoudspeakerToThreeHorns(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Program program;
+    TfrmRoom* vip =
+        program.logIn(QStringLiteral("vip")) ? program.enter(1001, server.roomPort()) : nullptr;
+    std::unique_ptr<TfrmRoom> second = directWindow(*program.data, server.roomPort(), 10001);
+    std::unique_ptr<TfrmRoom> third = directWindow(*program.data, server.roomPort(), 10002);
+    const std::vector<TfrmRoom*> windows{vip, second.get(), third.get()};
+    if (!vip || !second || !third ||
+        !TestSupport::waitUntil(
+            [&] {
+                return std::all_of(windows.begin(), windows.end(),
+                                   [](TfrmRoom* w) { return w->users().users().size() == 3; });
+            },
+            15000)) {
+        state.SkipWithError("the three windows did not meet");
+        return;
+    }
+    int lines = 0;
+    for (TfrmRoom* window : windows) {
+        // After the view's own slot: the line is in the view when this counts it.
+        QObject::connect(&window->notices(), &RoomNotices::loudspeakerLine, [&lines] { ++lines; });
+    }
+    QTest::mouseClick(vip->frameChatView->btnLaba, Qt::LeftButton);
+    TfrmLaba* laba = vip->broadcasts().laba();
+    if (!laba) {
+        state.SkipWithError("the loudspeaker did not open");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::qWait(1000); // the service's limit: six lines in five seconds
+        laba->htmlchtdt->SetText(QStringLiteral("喇叭一句话"));
+        const int expected = lines + 3;
+        state.ResumeTiming();
+        laba->btnSend->click();
+        const QDeadlineTimer deadline(10000);
+        while (lines < expected && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (lines < expected) {
+            state.SkipWithError("the line did not reach every window");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LoudspeakerToThreeHorns)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(BenchIterations(5));

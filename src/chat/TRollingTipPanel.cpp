@@ -77,8 +77,14 @@ QString TRollingTipPanel::toPlainText() const
 
 void TRollingTipPanel::Step()
 {
+    const int before = m_motion.x();
     m_motion.Step(width());
-    update();
+    // A plain move shifts what is drawn and paints the strip it uncovers;
+    // entering again repaints the whole.
+    if (m_motion.x() == before - MarqueeMotion::StepPixels)
+        scroll(-MarqueeMotion::StepPixels, 0);
+    else
+        update();
 }
 
 void TRollingTipPanel::startOrStop()

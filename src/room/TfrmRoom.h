@@ -67,6 +67,7 @@ public:
     RoomUsers& users() { return m_users; }
     RoomChat& chat() { return m_chat; }
     RoomGifts& gifts() { return m_gifts; }
+    RoomNotices& notices() { return m_notices; }
     RoomChatTools& chatTools() { return *m_chatTools; }
     RoomBroadcasts& broadcasts() { return *m_broadcasts; }
     RoomUserMenu& userMenu() { return *m_userMenu; }

@@ -78,7 +78,8 @@ TEST_F(BroadcastWindows, LoudspeakerLinesAndNoticesReachEveryWindow)
     ASSERT_TRUE(notice.isVisible());
     notice.htmlchtdt->SetText(QStringLiteral("八点开会"));
     QTest::mouseClick(notice.btnSend, Qt::LeftButton);
-    EXPECT_TRUE(everyWindowShows(publicView, QStringLiteral("【临时公告】演示管理(10004)：八点开会")));
+    EXPECT_TRUE(
+        everyWindowShows(publicView, QStringLiteral("【临时公告】演示管理(10004)：八点开会")));
     emit manager->frameChatView->hcvPublic->OnSelect(QStringLiteral("zb:enterroom_10007"));
     EXPECT_TRUE(everyWindowShows(publicView, QStringLiteral("演示管理(10004)：客服小美(10007)")));
 
@@ -125,8 +126,8 @@ TEST_F(BroadcastWindows, UsersAndGuestsGetTheVipNoticeFromTheLoudspeaker)
         EXPECT_TRUE(viewHolds(w->frameChatView->hcvPrivate, VipNoticeText));
         EXPECT_EQ(w->broadcasts().laba(), nullptr);
         QTest::mouseClick(w->frameChatView->btnRoomNotice, Qt::LeftButton);
-        EXPECT_TRUE(viewHolds(w->frameChatView->hcvPrivate,
-                              QStringLiteral("您没有发送临时公告的权限。")));
+        EXPECT_TRUE(
+            viewHolds(w->frameChatView->hcvPrivate, QStringLiteral("您没有发送临时公告的权限。")));
     }
 }
 

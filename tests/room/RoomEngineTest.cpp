@@ -662,10 +662,10 @@ TEST_F(RoomEngine, EveryBroadcastRefusalComesBackAsANotice)
     };
     const QByteArray line = chatText(QStringLiteral("测试广播"));
     const QByteArray tooLong = chatText(QString(201, u'a'));
-    const QByteArray header = Gbk::encode(QStringLiteral(
-        "<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】：</FONT>"));
-    const QByteArray altered = Gbk::encode(QStringLiteral(
-        "<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】:</FONT>"));
+    const QByteArray header = Gbk::encode(
+        QStringLiteral("<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】：</FONT>"));
+    const QByteArray altered = Gbk::encode(
+        QStringLiteral("<FONT STYLE=\"FONT:bold 11pt 宋体; color: red\">【系统通知】:</FONT>"));
     const Case cases[] = {
         {&user, [&](IClientEngine* e) { e->SendLoudspeaker(line.constData(), 0); },
          "注册用户暂时无法使用此功能，请升级成VIP用户！"},
@@ -755,10 +755,10 @@ TEST_F(RoomEngine, ConcurrentLoudspeakersChargeExactlyTheGoldThereIs)
         ASSERT_TRUE(store.open(server.databasePath()));
         for (const int32_t account : {10005, 10009}) {
             const Account before = *store.account(account);
-            ASSERT_EQ(store.bank(account, BankOperation::Deposit,
-                                 before.gold - Lines * LoudspeakerPrice)
-                          .error,
-                      QString());
+            ASSERT_EQ(
+                store.bank(account, BankOperation::Deposit, before.gold - Lines * LoudspeakerPrice)
+                    .error,
+                QString());
         }
     }
     EngineClient witness;

@@ -29,8 +29,7 @@ std::string gbkField(const QString& text)
 class Broadcasts : public House
 {
 protected:
-    void loudspeaker(ConnectionId from, const QString& text, uint64_t requestId,
-                     bool world = false,
+    void loudspeaker(ConnectionId from, const QString& text, uint64_t requestId, bool world = false,
                      RoomHouse::Clock::time_point now = RoomHouse::Clock::now())
     {
         request(
@@ -60,10 +59,10 @@ protected:
 
 TEST_F(Broadcasts, ALoudspeakerLineIsChargedOnceAndEveryoneInTheRoomSeesIt)
 {
-    enter(1, 10005);          // the blue VIP
-    enter(2, 10001);          // someone else in room 1001
-    enter(3, 10005, 1003);    // the VIP's own window in another room
-    enter(4, 10002, 1003);    // someone in that other room
+    enter(1, 10005);       // the blue VIP
+    enter(2, 10001);       // someone else in room 1001
+    enter(3, 10005, 1003); // the VIP's own window in another room
+    enter(4, 10002, 1003); // someone in that other room
     const int32_t before = storedGold(10005);
     loudspeaker(1, chatText(QStringLiteral("大家好\\e105")), 77);
 
@@ -95,10 +94,10 @@ TEST_F(Broadcasts, ALoudspeakerLineIsChargedOnceAndEveryoneInTheRoomSeesIt)
 
 TEST_F(Broadcasts, EveryLoudspeakerRefusalChargesAndShowsNothing)
 {
-    enter(1, 10001);  // a registered user, level 100
-    enter(2, 10016);  // the guest, level 1080
-    enter(3, 10005);  // the VIP
-    enter(4, 10008);  // the site master, who may ban
+    enter(1, 10001); // a registered user, level 100
+    enter(2, 10016); // the guest, level 1080
+    enter(3, 10005); // the VIP
+    enter(4, 10008); // the site master, who may ban
     struct Case
     {
         ConnectionId from;
@@ -236,8 +235,8 @@ TEST_F(House, ChargesAndBankMovesTogetherLoseNoCoin)
     std::atomic<int> repeated{0};
     std::thread room([&] {
         for (uint64_t id = 0; id < 2 * Lines; ++id) {
-            const ChargeOutcome outcome =
-                db.charge(10005, id % (Lines + 10), QStringLiteral("loudspeaker"), LoudspeakerPrice, 0);
+            const ChargeOutcome outcome = db.charge(
+                10005, id % (Lines + 10), QStringLiteral("loudspeaker"), LoudspeakerPrice, 0);
             charged += outcome.result == ChargeResult::Charged;
             repeated += outcome.result == ChargeResult::Repeated;
             EXPECT_GE(outcome.gold, 0);
