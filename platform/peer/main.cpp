@@ -1,11 +1,12 @@
 // tivano-peer: another user in a room, for trying the client before it can
 // type: enters a room through the room engine library, says its lines (to
-// everybody, or whispered to one user) and coloured words, prints what the
-// room shows it, and leaves after a while.
+// everybody, or whispered to one user), coloured words, loudspeaker lines
+// and temporary notices, prints what the room shows it, and leaves after a
+// while.
 //
 //   tivano-peer --port <room port> [--room 1001] [--user 10002] [--password demo123]
 //               [--say TEXT]... [--whisper UID:NICK:TEXT]... [--colour-word N]...
-//               [--stay SECONDS]
+//               [--loudspeaker TEXT]... [--notice TEXT]... [--stay SECONDS]
 
 #include "Digest.h"
 #include "WindowlessRoom.h"
@@ -59,7 +60,14 @@ int main(int argc, char* argv[])
     const QCommandLineOption colourWord(QStringLiteral("colour-word"),
                                         QStringLiteral("a coloured word to everybody"),
                                         QStringLiteral("number"));
-    options.addOptions({port, room, user, password, say, whisper, colourWord, stay});
+    const QCommandLineOption loudspeaker(QStringLiteral("loudspeaker"),
+                                         QStringLiteral("a loudspeaker line (VIPs, 2000 gold)"),
+                                         QStringLiteral("text"));
+    const QCommandLineOption notice(QStringLiteral("notice"),
+                                    QStringLiteral("a temporary notice (room managers)"),
+                                    QStringLiteral("text"));
+    options.addOptions(
+        {port, room, user, password, say, whisper, colourWord, loudspeaker, notice, stay});
     options.process(application);
     if (!options.isSet(port)) {
         std::fprintf(stderr, "tivano-peer: --port is required\n");
@@ -77,6 +85,8 @@ int main(int argc, char* argv[])
                      [](const QString& html) { print("public:", html); });
     QObject::connect(&chat, &RoomChat::privateHtml,
                      [](const QString& html, bool) { print("private:", html); });
+    QObject::connect(&peer.notices, &RoomNotices::loudspeakerLine,
+                     [](const QString& html) { print("loudspeaker:", html); });
     QObject::connect(&connection, &RoomConnection::enterRefused, [](const QString& reason) {
         std::fprintf(stderr, "tivano-peer: %s\n", qPrintable(reason));
         QCoreApplication::exit(1);
@@ -99,6 +109,10 @@ int main(int argc, char* argv[])
         }
         for (const QString& number : options.values(colourWord))
             actions.SendChat(0, QString(), false, false, ColorWordText(number.toInt()));
+        for (const QString& line : options.values(loudspeaker))
+            actions.SendLoudspeaker(chatText(line), false);
+        for (const QString& line : options.values(notice))
+            actions.SendTempNotice(chatText(line));
         QTimer::singleShot(options.value(stay).toInt() * 1000, [&connection] {
             connection.BeginClose();
             QCoreApplication::quit();

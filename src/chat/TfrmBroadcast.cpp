@@ -107,6 +107,9 @@ void TfrmBroadcast::Send()
     if (!m_deliver || (OnCheckSend && !OnCheckSend()))
         return; // the text stays in the editor
     const QString chatText = htmlchtdt->ReadChatInfo();
-    if (!chatText.isEmpty())
-        m_deliver(chatText);
+    if (chatText.isEmpty())
+        return;
+    m_deliver(chatText);
+    // The dialog stays open for the next line.
+    htmlchtdt->FocusEditor();
 }

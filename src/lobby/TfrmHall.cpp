@@ -486,6 +486,11 @@ TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
     connect(room, &TfrmRoom::fontChanged, this, [](FontSlot slot, const QString& text) {
         AccountFiles::currentFonts()[size_t(slot)] = text;
     });
+    // What the account spends or earns in a room shows in the hall too.
+    connect(&room->gifts(), &RoomGifts::balancesChanged, this, [this](int32_t gold, int32_t score) {
+        lbGoldScore->setText(QString::number(gold));
+        lbGiftScore->setText(QString::number(score));
+    });
     return room;
 }
 

@@ -65,6 +65,8 @@ TEST_F(BroadcastWindows, LoudspeakerLinesAndNoticesReachEveryWindow)
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return vip->gifts().gold() == 200000 - LoudspeakerPrice; }, 10000));
     EXPECT_EQ(vip->connection().actions().MyInfo().gold, 200000 - LoudspeakerPrice);
+    EXPECT_EQ(hall->lbGoldScore->text(), QString::number(200000 - LoudspeakerPrice))
+        << "the hall shows what the room spent";
     {
         Database store;
         ASSERT_TRUE(store.open(server.databasePath()));
