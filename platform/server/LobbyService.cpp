@@ -16,8 +16,9 @@ const QString WrongPassword = QStringLiteral("密码错误，请重新输入！"
 
 } // namespace
 
-LobbyService::LobbyService(Database& database, const ServerConfig& config)
-    : m_database(database), m_config(config)
+LobbyService::LobbyService(Database& database, const ServerConfig& config,
+                           BalanceListener balanceChanged)
+    : m_database(database), m_config(config), m_balanceChanged(std::move(balanceChanged))
 {
 }
 
@@ -132,5 +133,9 @@ QByteArray LobbyService::bank(QByteArrayView message)
     reply.errorText = outcome.error;
     reply.carried = outcome.gold;
     reply.bank = outcome.bank;
+    // The gold carried changed: the rooms the account is in hear of it.
+    if (outcome.error.isEmpty() &&
+        request.operation != static_cast<uint16_t>(BankOperation::Query) && m_balanceChanged)
+        m_balanceChanged(account->number, outcome.gold, account->score);
     return encode(reply);
 }

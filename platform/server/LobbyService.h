@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -19,7 +20,12 @@ class Database;
 class LobbyService
 {
 public:
-    LobbyService(Database& database, const ServerConfig& config);
+    // Told of an account's balances after the bank moved its gold, from the
+    // lobby's worker thread.
+    using BalanceListener = std::function<void(int32_t account, int32_t gold, int32_t score)>;
+
+    LobbyService(Database& database, const ServerConfig& config,
+                 BalanceListener balanceChanged = {});
     ~LobbyService();
 
     bool start(QString* error);
@@ -37,6 +43,7 @@ private:
 
     Database& m_database;
     const ServerConfig& m_config;
+    BalanceListener m_balanceChanged;
     net::Peer m_peer;
     std::atomic<bool> m_running{false};
     std::thread m_worker;

@@ -69,6 +69,8 @@ public:
     void disconnected(ConnectionId connection);
     // Lifts the chat bans that have ended; the service calls it often.
     void tick();
+    // An account's new balances, to every session of the account in any room.
+    void balanceChanged(int32_t account, int32_t gold, int32_t score);
 
     // Visible users per room, for the hall's navigation list; any thread.
     QHash<int32_t, int> onlineCounts() const;
@@ -122,8 +124,6 @@ private:
     // and chatText is a chat text within maxBytes; text is what is shown.
     void sendNoticeLine(const Session& sender, RoomProtocol::NoticeLine::Kind kind,
                         const QString& text, const QString& chatText, int maxBytes);
-    // The account's new balances, to every session of the account in any room.
-    void balanceChanged(int32_t account, int32_t gold, int32_t score);
     void sendToRoom(int32_t room, const RoomProtocol::Envelope& message);
     // Room management: each checks the operation first.
     void punish(Session& sender, const RoomProtocol::PunishRequest& request);

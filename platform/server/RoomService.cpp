@@ -56,8 +56,21 @@ void RoomService::run()
                 break;
             }
         }
+        std::vector<BalanceChange> balances;
+        {
+            const std::lock_guard lock(m_balancesMutex);
+            balances.swap(m_balances);
+        }
+        for (const BalanceChange& change : balances)
+            m_house.balanceChanged(change.account, change.gold, change.score);
         m_house.tick();
     }
+}
+
+void RoomService::balanceChanged(int32_t account, int32_t gold, int32_t score)
+{
+    const std::lock_guard lock(m_balancesMutex);
+    m_balances.push_back({account, gold, score});
 }
 
 void RoomService::send(ConnectionId connection, const RoomProtocol::Envelope& message)

@@ -10,7 +10,9 @@
 #include "net/Peer.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class RoomService final : private RoomOutbox
 {
@@ -22,6 +24,9 @@ public:
     void stop();
     uint16_t port() const { return m_peer.LocalPort(); }
     QHash<int32_t, int> onlineCounts() const { return m_house.onlineCounts(); }
+    // An account's balances changed elsewhere (the bank); any thread. The
+    // room worker tells the account's sessions.
+    void balanceChanged(int32_t account, int32_t gold, int32_t score);
 
 private:
     void run();
@@ -33,4 +38,12 @@ private:
     RoomHouse m_house;
     std::atomic<bool> m_running{false};
     std::thread m_worker;
+    struct BalanceChange
+    {
+        int32_t account;
+        int32_t gold;
+        int32_t score;
+    };
+    std::mutex m_balancesMutex;
+    std::vector<BalanceChange> m_balances; // waiting for the worker
 };

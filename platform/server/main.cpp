@@ -52,8 +52,10 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    LobbyService lobby(database, config);
     RoomService rooms(database, config);
+    LobbyService lobby(database, config, [&rooms](int32_t account, int32_t gold, int32_t score) {
+        rooms.balanceChanged(account, gold, score);
+    });
     WebService web(database, config, [&rooms] { return rooms.onlineCounts(); });
     if (!lobby.start(&error) || !rooms.start(&error) || !web.start(rooms.port(), &error)) {
         qCritical().noquote() << error;

@@ -41,6 +41,8 @@ TfrmBroadcast::TfrmBroadcast(const Form& form, QWidget* parent)
     btnSend = new QPushButton(form.sendCaption, this);
     btnSend->setObjectName(form.sendName);
     connect(btnSend, &QPushButton::clicked, this, &TfrmBroadcast::Send);
+    // Enter belongs to the editor alone: no button is pressed by it elsewhere.
+    btnSend->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     btn2 = nullptr;
@@ -48,6 +50,8 @@ TfrmBroadcast::TfrmBroadcast(const Form& form, QWidget* parent)
     if (form.composingButtons) {
         btn2 = new QPushButton(QStringLiteral("字体"), this);
         btnEmotion = new QPushButton(QStringLiteral("表情"), this);
+        btn2->setAutoDefault(false);
+        btnEmotion->setAutoDefault(false);
         buttons->addWidget(btn2);
         buttons->addWidget(btnEmotion);
         pnlFont->hide();
@@ -97,19 +101,20 @@ void TfrmBroadcast::Open()
     htmlchtdt->FocusEditor();
 }
 
-void TfrmBroadcast::Send()
+bool TfrmBroadcast::Send()
 {
     if (htmlchtdt->ChatTextLength() > htmlchtdt->MaxLength) {
         ShowMessage(this, QStringLiteral("您输入的字数超过最大字符限制！"), m_form.lengthCaption,
                     m_form.lengthIcon);
-        return;
+        return false;
     }
     if (!m_deliver || (OnCheckSend && !OnCheckSend()))
-        return; // the text stays in the editor
+        return false; // the text stays in the editor
     const QString chatText = htmlchtdt->ReadChatInfo();
     if (chatText.isEmpty())
-        return;
+        return false;
     m_deliver(chatText);
     // The dialog stays open for the next line.
     htmlchtdt->FocusEditor();
+    return true;
 }

@@ -51,8 +51,9 @@ public:
     const QString& fontText() const { return m_fontText; }
     // Shows the dialog above its room window with the editor focused.
     void Open();
-    // The send button: length, the owner's check, then the chat text goes on.
-    void Send();
+    // The send button: length, the owner's check, then the chat text goes
+    // on; false when nothing went.
+    bool Send();
 
     QLabel* lblHint;
     QPushButton* btn2;       // "字体"; nullptr without composing buttons

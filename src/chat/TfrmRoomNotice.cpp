@@ -3,6 +3,8 @@
 #include "BroadcastRules.h"
 #include "THtmlChatEdit.h"
 
+#include <QTextCursor>
+
 TfrmRoomNotice::TfrmRoomNotice(QWidget* parent)
     : TfrmBroadcast({.objectName = QStringLiteral("frmRoomNotice"),
                      .caption = QStringLiteral("临时公告"),
@@ -25,6 +27,12 @@ void TfrmRoomNotice::SetCallback(Callback callback)
 
 void TfrmRoomNotice::Relay(const QString& text)
 {
+    const int start = htmlchtdt->textCursor().position();
     htmlchtdt->InsertText(text);
-    Send();
+    QTextCursor inserted = htmlchtdt->textCursor();
+    inserted.setPosition(start, QTextCursor::KeepAnchor);
+    if (Send())
+        return;
+    // Refused: the relayed text goes, so none piles up in a hidden editor.
+    inserted.removeSelectedText();
 }

@@ -15,6 +15,7 @@ public:
     explicit TfrmRoomNotice(QWidget* parent);
 
     void SetCallback(Callback callback);
-    // Puts the text into the editor as plain text and sends as "发送公告" does.
+    // Puts the text into the editor as plain text and sends as "发送公告"
+    // does; a relay that does not go leaves the editor as it was.
     void Relay(const QString& text);
 };

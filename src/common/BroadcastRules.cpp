@@ -9,11 +9,6 @@ constexpr int NoticeAnywayRank = 235;
 constexpr int SystemNoticeRank = 235;
 constexpr int NotifyMenuRank = 236;
 
-int rank(int userType)
-{
-    return userType & 0xFF;
-}
-
 } // namespace
 
 QString LoudspeakerPriceLabel()
@@ -33,22 +28,21 @@ BroadcastRefusal CheckLoudspeaker(int ownLevel)
 
 BroadcastRefusal CheckTempNotice(int ownType, bool roomAllowsNotices)
 {
-    if (rank(ownType) < NoticeRank)
+    if (ownType < NoticeRank)
         return BroadcastRefusal::NoNoticeRight;
-    if (!roomAllowsNotices && rank(ownType) < NoticeAnywayRank)
+    if (!roomAllowsNotices && ownType < NoticeAnywayRank)
         return BroadcastRefusal::NoticesForbidden;
     return BroadcastRefusal::None;
 }
 
 BroadcastRefusal CheckSystemNotice(int ownType)
 {
-    return rank(ownType) >= SystemNoticeRank ? BroadcastRefusal::None
-                                             : BroadcastRefusal::NoSystemRight;
+    return ownType >= SystemNoticeRank ? BroadcastRefusal::None : BroadcastRefusal::NoSystemRight;
 }
 
 bool OpensNotifyMenu(int ownType)
 {
-    return rank(ownType) >= NotifyMenuRank;
+    return ownType >= NotifyMenuRank;
 }
 
 QString BroadcastRefusalText(BroadcastRefusal refusal, bool relayText)

@@ -32,7 +32,7 @@ enum class BroadcastRefusal
     TooLong,
 };
 
-// Ranks are user types by their low byte.
+// Ranks are user type codes compared whole.
 BroadcastRefusal CheckLoudspeaker(int ownLevel);
 // The temporary notice, opened or relayed into.
 BroadcastRefusal CheckTempNotice(int ownType, bool roomAllowsNotices);

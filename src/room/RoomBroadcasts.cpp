@@ -45,7 +45,7 @@ void RoomBroadcasts::LabaPressed()
 void RoomBroadcasts::OpenLaba()
 {
     if (CheckLoudspeaker(m_actions.MyInfo().userLevel) != BroadcastRefusal::None) {
-        m_chat.ChatFrameNotice(VipNotice());
+        m_chat.SystemMessage(VipNotice());
         return;
     }
     if (!m_laba) {

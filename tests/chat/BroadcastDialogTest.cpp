@@ -189,7 +189,15 @@ TEST_F(BroadcastDialogs, EnterSendsInTheLoudspeakerAndTheNoticeButNotInTheSystem
             EXPECT_FALSE(dialog.pnlFont->isVisible()) << "hidden at start";
             dialog.btn2->click();
             EXPECT_TRUE(dialog.pnlFont->isVisible());
+            // Too long: the editor's own refusal, and the text stays.
+            dialog.htmlchtdt->SetText(QString(dialog.htmlchtdt->MaxLength + 1, u'a'));
+            MessageBoxCatcher boxes;
+            QTest::keyClick(dialog.htmlchtdt, Qt::Key_Return);
+            ASSERT_EQ(boxes.boxes.size(), 1);
+            EXPECT_EQ(boxes.boxes[0].caption, QStringLiteral("提示"));
+            EXPECT_EQ(composer.sent.size(), 1);
         }
+        EXPECT_FALSE(dialog.btnSend->autoDefault()) << "Enter elsewhere presses nothing";
     }
 }
 

@@ -34,7 +34,7 @@ TEST(BroadcastRules, TemporaryNoticesByRankAndTheRoomsSwitch)
         {234, false, BroadcastRefusal::NoticesForbidden},
         {235, true, BroadcastRefusal::None},
         {235, false, BroadcastRefusal::None},
-        {0x011D, true, BroadcastRefusal::NoNoticeRight}, // rank by the low byte: 29
+        {0x011D, false, BroadcastRefusal::None}, // compared whole: 285
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckTempNotice(c.type, c.roomAllows), c.refusal)

@@ -2,12 +2,15 @@
 // the real program through a real tivano-server: who may send what, what
 // every window shows, and what the loudspeaker costs.
 
+#include "AccountFiles.h"
 #include "BroadcastRules.h"
 #include "Database.h"
+#include "IniFile.h"
 #include "RoomBroadcasts.h"
 #include "RoomWindowFixture.h"
 #include "THtmlChatEdit.h"
 #include "TframeChatView.h"
+#include "TframeFont.h"
 #include "TfrmLaba.h"
 #include "TfrmRoomNotice.h"
 #include "TfrmSystemNotice.h"
@@ -15,6 +18,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -73,6 +77,17 @@ TEST_F(BroadcastWindows, LoudspeakerLinesAndNoticesReachEveryWindow)
         EXPECT_EQ(store.account(10005)->gold, 200000 - LoudspeakerPrice);
     }
     EXPECT_TRUE(laba->isVisible()) << "the dialog stays open";
+
+    // The loudspeaker's own font: kept for the account, and the hall's copy follows.
+    const QString chatFont = AccountFiles::currentFonts()[size_t(FontSlot::Chat)];
+    laba->pnlFont->show();
+    laba->frmFont->btnBold->click();
+    EXPECT_EQ(AccountFiles::currentFonts()[size_t(FontSlot::Laba)],
+              QStringLiteral("宋体,9,0,1,0,0"));
+    EXPECT_EQ(IniFile(TestSupport::appDir() + "Users/vip/Config.dat")
+                  .readString(QStringLiteral("Font"), QStringLiteral("Laba")),
+              QStringLiteral("宋体,9,0,1,0,0"));
+    EXPECT_EQ(AccountFiles::currentFonts()[size_t(FontSlot::Chat)], chatFont) << "the others stay";
 
     // The room manager's temporary notice, and a relay of an entering line.
     QTest::mouseClick(manager->frameChatView->btnRoomNotice, Qt::LeftButton);

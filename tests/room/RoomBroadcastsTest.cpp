@@ -147,10 +147,12 @@ TEST_F(Broadcasts, TheStaffMenuOffersTheSystemNoticeFromTwoThirtyFive)
     frame->miSendSystem->trigger();
     EXPECT_EQ(broadcasts->systemNotice(), nullptr) << "nothing for rank 234";
 
-    setUser(255, 100);
-    frame->popNotify->popup({0, 0});
-    EXPECT_TRUE(frame->miSendSystem->isVisible());
-    frame->popNotify->hide();
+    for (const int type : {235, 255}) {
+        setUser(type, 100);
+        frame->popNotify->popup({0, 0});
+        EXPECT_TRUE(frame->miSendSystem->isVisible()) << type;
+        frame->popNotify->hide();
+    }
     frame->miSendSystem->trigger();
     ASSERT_NE(broadcasts->systemNotice(), nullptr);
     EXPECT_TRUE(broadcasts->systemNotice()->isVisible());
@@ -232,6 +234,26 @@ TEST_F(Broadcasts, ARelayedNicknameAndLinkValueArePlainText)
     EXPECT_EQ(tempNotices[0], chatText(QStringLiteral("&lt;b&gt;&amp;x(10002)%1进入房间")
                                            .arg(GetUserTitle(1, 1010, 2016).toHtmlEscaped())));
     EXPECT_EQ(tempNotices[1], chatText(QStringLiteral("&lt;img src=x&gt;收到")));
+}
+
+TEST_F(Broadcasts, ARefusedRelayLeavesTheNoticeEditorAsItWas)
+{
+    setUser(30, 100);
+    frame->btnRoomNotice->click();
+    TfrmRoomNotice& notice = broadcasts->roomNotice();
+    notice.htmlchtdt->SetText(QStringLiteral("草稿"));
+    notice.hide();
+    engine.myInfo.ChatBanned = 1;
+    broadcasts->Relay(QStringLiteral("recvgift_收到鲜花"));
+    broadcasts->Relay(QStringLiteral("recvgift_又收到"));
+    EXPECT_TRUE(noticed(QStringLiteral("您在本房间被禁止发言")));
+    EXPECT_TRUE(tempNotices.isEmpty());
+    EXPECT_EQ(notice.htmlchtdt->toPlainText(), QStringLiteral("草稿"));
+
+    // Allowed again: the relay goes with the draft, as a typed line would.
+    engine.myInfo.ChatBanned = 0;
+    broadcasts->Relay(QStringLiteral("recvgift_收到鲜花"));
+    EXPECT_EQ(tempNotices, QStringList{chatText(QStringLiteral("草稿收到鲜花"))});
 }
 
 TEST_F(Broadcasts, ABanOrTooLittleGoldIsRefusedBeforeTheLoudspeakerIsRead)

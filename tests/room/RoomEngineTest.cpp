@@ -3,8 +3,10 @@
 
 #include "BroadcastRules.h"
 #include "Database.h"
+#include "Digest.h"
 #include "EngineClient.h"
 #include "Gbk.h"
+#include "LobbyClient.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
@@ -788,4 +790,30 @@ TEST_F(RoomEngine, ConcurrentLoudspeakersChargeExactlyTheGoldThereIs)
         const int32_t recordGold = client->engine()->GetMyInfo()->Gold;
         EXPECT_EQ(recordGold, 0) << account;
     }
+}
+
+// The bank moves the gold carried: every room the account is in hears of it.
+TEST_F(RoomEngine, ABankMoveReachesTheAccountsRoomsAsItsBalance)
+{
+    EngineClient first;
+    ASSERT_TRUE(enterRoom(first, 1001, 10005));
+    EngineClient second;
+    ASSERT_TRUE(enterRoom(second, 1003, 10005));
+    EngineClient other;
+    ASSERT_TRUE(enterRoom(other, 1001, 10001));
+    LobbyClient lobby(server.lobbyPort());
+    ASSERT_TRUE(lobby.connected);
+    const HallProtocol::BankReplyMessage reply = HallProtocol::decodeBankReply(lobby.request(
+        HallProtocol::encode(HallProtocol::BankRequestMessage{10005, Md5Hex("demo123"), 1, 5000})));
+    ASSERT_EQ(reply.errorText, QString());
+    ASSERT_EQ(reply.carried, 205000);
+    for (EngineClient* client : {&first, &second}) {
+        ASSERT_TRUE(client->waitFor("OnBalance"));
+        EXPECT_EQ(client->eventsNamed("OnBalance")[0].numbers,
+                  (std::vector<int64_t>{205000, 3000}));
+        const int32_t gold = client->engine()->GetMyInfo()->Gold;
+        EXPECT_EQ(gold, 205000);
+    }
+    QTest::qWait(200);
+    EXPECT_FALSE(other.has("OnBalance"));
 }
