@@ -47,8 +47,6 @@ TRollingTipPanel::TRollingTipPanel(QWidget* parent)
     resize(200, 50);
 }
 
-TRollingTipPanel::~TRollingTipPanel() = default;
-
 void TRollingTipPanel::SetTip(const QString& html)
 {
     m_document->setHtml(html);

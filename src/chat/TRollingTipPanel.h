@@ -20,7 +20,6 @@ class TRollingTipPanel : public QWidget
 
 public:
     explicit TRollingTipPanel(QWidget* parent = nullptr);
-    ~TRollingTipPanel() override;
 
     // Replaces the tip and starts it again from the right edge.
     void SetTip(const QString& html);
