@@ -75,6 +75,9 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
                    QWidget* parent)
     : QWidget(parent), m_faces(faces), m_areas(areas), m_hintPicture(hint), m_entry(*this)
 {
+    // The gift catalogues load beside the hall, ready before a room needs them.
+    if (TgSkarn* data = TgSkarn::instance())
+        data->StartGiftLoader();
     setWindowTitle(QStringLiteral("大厅"));
     resize(997, 632);
 

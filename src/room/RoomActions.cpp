@@ -51,6 +51,13 @@ void RoomActions::LeaveRoom()
         m_engine->LeaveRoom();
 }
 
+void RoomActions::SendGift(int32_t toUid, int32_t gift, int32_t count, const QString& message,
+                           bool world)
+{
+    if (m_engine)
+        m_engine->SendGift(toUid, gift, count, Gbk::encode(message).constData(), world ? 1 : 0);
+}
+
 void RoomActions::SendLoudspeaker(const QString& chatText, bool world)
 {
     if (m_engine)

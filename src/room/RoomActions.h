@@ -106,6 +106,9 @@ public:
     void SendChat(int32_t toUid, const QString& toNick, bool whisper, bool autoReply,
                   const QString& chatText);
 
+    // A gift (with a message, or to the whole platform) for a user; the
+    // room service prices, checks and charges it.
+    void SendGift(int32_t toUid, int32_t gift, int32_t count, const QString& message, bool world);
     // Broadcasts to the whole room; the room service checks and charges.
     void SendLoudspeaker(const QString& chatText, bool world);
     void SendTempNotice(const QString& chatText);

@@ -9,6 +9,9 @@ void RoomGifts::SetBalances(int32_t gold, int32_t score)
 
 void RoomGifts::Gift(const GiftEvent& gift, int32_t ownId)
 {
+    // Only the user's own gifts count, sent or received.
+    if (gift.sender != ownId && gift.receiver != ownId)
+        return;
     const bool sent = gift.sender == ownId;
     TGiftStatItem item;
     item.PeerID = sent ? gift.receiver : gift.sender;
@@ -23,12 +26,19 @@ void RoomGifts::Gift(const GiftEvent& gift, int32_t ownId)
     emit statisticChanged();
 }
 
-bool RoomGifts::IsTopPriced(int32_t) const
+bool RoomGifts::IsTopPriced(int32_t gift) const
 {
-    return false;
+    return (m_gifts && m_gifts->IsTopPriced(gift)) ||
+           (m_worldGifts && m_worldGifts->IsTopPriced(gift));
 }
 
-const char* RoomGifts::GetGiftUnit(int32_t) const
+const char* RoomGifts::GetGiftUnit(int32_t gift) const
 {
+    // The gift catalogue's word, else the world gifts', else "个".
+    for (const TGiftInfoManager* catalogue : {m_gifts, m_worldGifts}) {
+        const GiftEntry* entry = catalogue ? catalogue->catalogue().find(gift) : nullptr;
+        if (entry && !entry->unitGbk.isEmpty() && entry->unitGbk != m_defaultUnit)
+            return entry->unitGbk.constData();
+    }
     return m_defaultUnit.constData();
 }

@@ -2,10 +2,11 @@
 
 // The room's side of gifts: the balances the engine reports, the statistics
 // of gifts sent and received here, and the engine's questions about the
-// gift catalogue. Until a catalogue is loaded the questions are answered as
+// gift catalogues. Until a catalogue is loaded the questions are answered as
 // an empty catalogue would: no gift is top-priced, every unit is "个".
 
 #include "Gbk.h"
+#include "TGiftInfoManager.h"
 #include "TGiftStatistic.h"
 
 #include <QByteArray>
@@ -41,8 +42,16 @@ public:
     void Gift(const GiftEvent& gift, int32_t ownId);
     const TGiftStatistic& statistic() const { return m_statistic; }
 
+    // The catalogues the questions are answered from (the data module's).
+    void SetCatalogues(const TGiftInfoManager* gifts, const TGiftInfoManager* worldGifts)
+    {
+        m_gifts = gifts;
+        m_worldGifts = worldGifts;
+    }
+    // Top-priced in either catalogue.
     bool IsTopPriced(int32_t gift) const;
-    // The counting word in GBK, valid as long as this object.
+    // The counting word in GBK: the gift catalogue's, else the world gifts',
+    // else "个"; valid as long as the catalogues and this object.
     const char* GetGiftUnit(int32_t gift) const;
 
 signals:
@@ -53,5 +62,7 @@ private:
     int32_t m_gold = 0;
     int32_t m_score = 0;
     TGiftStatistic m_statistic;
+    const TGiftInfoManager* m_gifts = nullptr;
+    const TGiftInfoManager* m_worldGifts = nullptr;
     const QByteArray m_defaultUnit = Gbk::encode(QStringLiteral("个"));
 };

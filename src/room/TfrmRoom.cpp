@@ -6,10 +6,12 @@
 #include "RoomBroadcasts.h"
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
+#include "RoomGiftShop.h"
 #include "RoomSeals.h"
 #include "RoomSettingsRules.h"
 #include "RoomUserMenu.h"
 #include "SendGate.h"
+#include "TGiftPanel.h"
 #include "THTMLRoomNote.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
@@ -85,6 +87,7 @@ TfrmRoom::TfrmRoom(TgSkarn& data, QWidget* hall, RoomCreationHint* hint)
     // Received coloured words are shown from the installation's catalogue.
     m_data.colorWordManager.Load(AppPaths::appPath(QStringLiteral("ColorWord")) + u'/');
     m_chat.setColourWords([this](int number) { return m_data.colorWordManager.html(number); });
+    m_gifts.SetCatalogues(&m_data.gGiftInfoManager, &m_data.gWorldGiftInfoManager);
 
     showHint(QStringLiteral("正在初始化房间数据..."));
     buildLayout();
@@ -169,7 +172,7 @@ void TfrmRoom::buildLayout()
     pnlUserList = new TUserListPanel(m_users, m_data.imgLstUserOrder, m_data.PngSeal,
                                      m_data.pngUserList, pnlRight);
     btnLookMe = new QPushButton(QStringLiteral("我在哪儿"), pnlRight);
-    pnlGift = placeholder(QStringLiteral("pnlGift"), pnlRight, {260, 150});
+    pnlGift = new TGiftPanel(pnlRight);
     pnlUserInfo = panel(QStringLiteral("pnlUserInfo"), pnlRight);
     imgHead = new QLabel(pnlUserInfo);
     imgHead->setFixedSize(m_data.FaceList.width(), m_data.FaceList.height());
@@ -297,14 +300,19 @@ void TfrmRoom::wireConcerns()
                 frameChatView->SetChatTarget(uid, nickName);
                 frameChatView->hceChat->setFocus();
             });
-    // The gift and seal dialogs are not built yet: their entries say so.
+    m_giftShop = new RoomGiftShop(*pnlGift, m_data.gGiftInfoManager, m_gifts, m_users, m_chat,
+                                  m_connection.actions(), this);
+    const auto chooseReceiver = [this](int32_t uid, const QString& nickName) {
+        m_giftShop->ChooseReceiver(uid, nickName);
+    };
+    connect(m_userMenu, &RoomUserMenu::giftReceiverChosen, this, chooseReceiver);
+    connect(pnlUserList, &TUserListPanel::OnSelectUserToGift, this, chooseReceiver);
+    // The gift dialogs and seals are not built yet: their entries say so.
     const auto notOpenYet = [this](QAction* entry) {
         return [this, entry](int32_t, const QString&) {
             m_chat.SystemMessage(QStringLiteral("“%1”功能暂未开放。").arg(entry->text()));
         };
     };
-    connect(m_userMenu, &RoomUserMenu::giftReceiverChosen, this,
-            notOpenYet(m_userMenu->miSelectGiveUser));
     connect(m_userMenu, &RoomUserMenu::giftMessageRequested, this,
             notOpenYet(m_userMenu->miGiftAttachMessage));
     connect(m_userMenu, &RoomUserMenu::worldGiftRequested, this,
@@ -317,6 +325,7 @@ void TfrmRoom::wireConcerns()
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {
         connect(view, &THtmlChatView::OnSelect, this, &TfrmRoom::chatLink);
         connect(view, &THtmlChatView::OnSelectToChat, this, chooseTarget);
+        connect(view, &THtmlChatView::OnSelectToGift, this, chooseReceiver);
         connect(view, &THtmlChatView::OnFindinUserList, this,
                 [this](int32_t uid) { pnlUserList->SelectUser(uid); });
     }

@@ -27,6 +27,7 @@ class QLabel;
 class QPushButton;
 class RoomBroadcasts;
 class RoomChatTools;
+class RoomGiftShop;
 class RoomUserMenu;
 class TfrmRoomInfo;
 class RoomCreationHint;
@@ -34,6 +35,7 @@ class TgSkarn;
 class THTMLRoomNote;
 class THtmlChatView;
 class TframeChatView;
+class TGiftPanel;
 class TUserListPanel;
 
 class TfrmRoom : public QWidget
@@ -70,6 +72,7 @@ public:
     RoomNotices& notices() { return m_notices; }
     RoomChatTools& chatTools() { return *m_chatTools; }
     RoomBroadcasts& broadcasts() { return *m_broadcasts; }
+    RoomGiftShop& giftShop() { return *m_giftShop; }
     RoomUserMenu& userMenu() { return *m_userMenu; }
     // The room information dialog; nullptr before its first opening.
     TfrmRoomInfo* roomInfo() const { return m_roomInfo; }
@@ -97,7 +100,7 @@ public:
     QFrame* pnlRight;
     TUserListPanel* pnlUserList;
     QPushButton* btnLookMe;
-    QFrame* pnlGift;
+    TGiftPanel* pnlGift;
     QFrame* pnlUserInfo;
     QLabel* imgHead;
     QLabel* lblName;
@@ -154,6 +157,7 @@ private:
     RoomFonts m_fonts;
     RoomChatTools* m_chatTools = nullptr;
     RoomBroadcasts* m_broadcasts = nullptr;
+    RoomGiftShop* m_giftShop = nullptr;
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;

@@ -113,11 +113,34 @@ TgSkarn::TgSkarn(TivanoApplication* application)
 
 TgSkarn::~TgSkarn()
 {
+    // A load still running finishes first: it must not outlive the catalogues.
+    if (m_giftLoader.joinable())
+        m_giftLoader.join();
     emotionChooser.reset();
     m_resources.reset();
     sealList.clear();
     if (current == this)
         current = nullptr;
+}
+
+void TgSkarn::StartGiftLoader()
+{
+    if (m_giftLoader.joinable())
+        return;
+    const QString gifts = AppPaths::appPath(QStringLiteral("GiftItem\\gift.xml"));
+    const QString world = AppPaths::appPath(QStringLiteral("GiftItem\\WorldGift.xml"));
+    m_giftLoader = std::thread([this, gifts, world] {
+        auto read = std::make_shared<std::pair<TGiftInfoManager::Loaded, TGiftInfoManager::Loaded>>(
+            TGiftInfoManager::Read(gifts), TGiftInfoManager::Read(world));
+        // Handed over on the main thread; gone with the catalogue if it never runs.
+        QMetaObject::invokeMethod(
+            &gGiftInfoManager,
+            [this, read] {
+                gGiftInfoManager.Adopt(std::move(read->first));
+                gWorldGiftInfoManager.Adopt(std::move(read->second));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 TgSkarn* TgSkarn::instance()

@@ -9,6 +9,7 @@
 #include "SealCatalogue.h"
 #include "TColorWordManager.h"
 #include "TEmotionManager.h"
+#include "TGiftInfoManager.h"
 #include "TResDLL.h"
 
 #include <QPixmap>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <thread>
 
 class TivanoApplication;
 
@@ -48,12 +50,21 @@ public:
     QStringList filterWords; // lines of "Filter.txt"
     SealCatalogue sealList;  // filled by the first room window
 
+    // The gift catalogues of "GiftItem/gift.xml" and "GiftItem/WorldGift.xml",
+    // empty until the loader hands them over.
+    TGiftInfoManager gGiftInfoManager;
+    TGiftInfoManager gWorldGiftInfoManager;
+    // Starts the loader thread of both gift catalogues; later calls do nothing.
+    // The thread is joined before the catalogues go.
+    void StartGiftLoader();
+
     TEmotionManager emotionManager;          // read when the emoticon chooser is first made
     TColorWordManager colorWordManager;      // read by the first room window
     std::unique_ptr<QWidget> emotionChooser; // made on first use
 
 private:
     std::unique_ptr<TResDLL> m_resources;
+    std::thread m_giftLoader;
 };
 
 // The lines of a filter word file (GBK, one word or phrase per line, blank

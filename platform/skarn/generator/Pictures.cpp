@@ -594,6 +594,26 @@ QImage sealPng(const QString& name, int sealId)
     return drawSeal(45, 22, name, sealId, true);
 }
 
+QImage giftPicture(const QString& name, int giftId)
+{
+    QImage img(30, 30, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor colour = hueColour(giftId * 7, 97, 190, 225);
+    QRadialGradient glow(QPointF(11, 10), 20);
+    glow.setColorAt(0, colour.lighter(160));
+    glow.setColorAt(1, colour);
+    p.setPen(QPen(colour.darker(140), 1.2));
+    p.setBrush(glow);
+    p.drawEllipse(QRectF(2, 2, 26, 26));
+    p.setPen(Qt::white);
+    p.setFont(font(14, true));
+    p.drawText(QRectF(0, 0, 30, 30), Qt::AlignCenter, name.left(1));
+    return img;
+}
+
 } // namespace Pictures
 
 namespace Pictures {

@@ -32,6 +32,8 @@ QImage loginHint();
 // A seal as the seal list shows it (65 x 32) and as the user list draws it (45 x 22).
 QImage sealBitmap(const QString& name, int sealId);
 QImage sealPng(const QString& name, int sealId);
+// 30 x 30: a gift's picture, coloured by its number, with its name's first character.
+QImage giftPicture(const QString& name, int giftId);
 
 // The room's pictures in the demo installation's "Dat" folder.
 QImage noteBackground();                                      // the room note's tile

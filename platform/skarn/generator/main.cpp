@@ -7,9 +7,11 @@
 //   skarn-gen room <folder>             the room's "Dat" pictures
 //   skarn-gen chat <folder>             the emoticon sets, coloured words and
 //                                       quick replies of the chat
+//   skarn-gen gifts <folder> <xml>...   "%3d.bmp" for every gift of the catalogues
 
 #include "Gbk.h"
 #include "GifWriter.h"
+#include "GiftCatalogue.h"
 #include "Pictures.h"
 #include "SealCatalogue.h"
 #include "Vocabulary.h"
@@ -112,6 +114,23 @@ int writeSeals(const QString& iniPath, const QString& folder)
         const QString base = QDir(folder).filePath(QString::asprintf("%.3d", seal.SealID));
         ok = save(Pictures::sealBitmap(seal.Name, seal.SealID), base + ".bmp", "BMP") && ok;
         ok = save(Pictures::sealPng(seal.Name, seal.SealID), base + ".png", "PNG") && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+// The gift pictures of the catalogues, named as the client finds them.
+int writeGiftPictures(const QString& folder, const QStringList& catalogues)
+{
+    QDir().mkpath(folder);
+    bool ok = !catalogues.isEmpty();
+    for (const QString& path : catalogues) {
+        GiftCatalogue catalogue;
+        ok = catalogue.load(path) && ok;
+        for (const GiftEntry& gift : catalogue.entries()) {
+            ok = save(Pictures::giftPicture(gift.name, gift.id),
+                      QDir(folder).filePath(GiftPictureName(gift.id)), "BMP") &&
+                 ok;
+        }
     }
     return ok ? 0 : 1;
 }
@@ -297,7 +316,9 @@ int main(int argc, char* argv[])
         return writeRoomPictures(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("chat"))
         return writeChat(args[2]);
+    if (args.size() >= 4 && args[1] == QLatin1String("gifts"))
+        return writeGiftPictures(args[2], args.mid(3));
     std::fprintf(stderr, "usage: skarn-gen bundle <folder> <pages> | seals <seal.ini> <folder>"
-                         " | room <folder> | chat <folder>\n");
+                         " | room <folder> | chat <folder> | gifts <folder> <xml>...\n");
     return 2;
 }

@@ -1,0 +1,60 @@
+#include "TGiftInfoManager.h"
+
+#include "AppPaths.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+namespace {
+
+// What a gift without a picture shows: a plain box, so that the pictures
+// after it keep their positions.
+QImage placeholder()
+{
+    QImage image(TGiftInfoManager::PictureSize, TGiftInfoManager::PictureSize,
+                 QImage::Format_RGB32);
+    image.fill(QColor(0xE8, 0xEC, 0xF2));
+    QPainter painter(&image);
+    painter.setPen(QColor(0xA0, 0xA8, 0xB4));
+    painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
+    return image;
+}
+
+} // namespace
+
+TGiftInfoManager::Loaded TGiftInfoManager::Read(const QString& path)
+{
+    Loaded loaded;
+    if (!loaded.catalogue.load(path))
+        return loaded;
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    for (const GiftEntry& entry : loaded.catalogue.entries()) {
+        QImage picture(AppPaths::resolve(folder, GiftPictureName(entry.id)));
+        if (picture.isNull())
+            picture = placeholder();
+        loaded.pictures.append(picture);
+    }
+    return loaded;
+}
+
+void TGiftInfoManager::Adopt(Loaded loaded)
+{
+    if (m_loaded)
+        return;
+    m_catalogue = std::move(loaded.catalogue);
+    for (const QImage& picture : loaded.pictures)
+        m_pictures.add(QPixmap::fromImage(picture));
+    m_loaded = true;
+    emit catalogueLoaded();
+}
+
+int TGiftInfoManager::QuickGiftID() const
+{
+    if (m_quickChoice != 0)
+        return m_quickChoice;
+    for (const GiftEntry& entry : m_catalogue.entries()) {
+        if (entry.simple)
+            return entry.id;
+    }
+    return 0;
+}
