@@ -40,6 +40,9 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("pnlGift"));
     setFont(QFont(QStringLiteral("宋体"), 9));
     pcGift = new QTabWidget(this);
+    // Six narrow tabs side by side, as wide as the column allows.
+    pcGift->setUsesScrollButtons(false);
+    pcGift->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 2px 6px; min-width: 26px; }"));
     const QStringList captions = GiftTabCaptions();
     for (int group = 0; group < Groups; ++group) {
         auto* list = new QListWidget(pcGift);
@@ -99,7 +102,7 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     layout->setSpacing(0);
     layout->addWidget(pcGift, 1);
     layout->addWidget(strip);
-    setMinimumHeight(192);
+    setFixedHeight(192);
     // Watched once everything exists: the filter reads the boxes.
     cbbCount->lineEdit()->installEventFilter(this);
     for (QListWidget* list : lvGift)
