@@ -206,13 +206,21 @@ const char* const Migrations[] = {
     );
     )sql",
     R"sql(
-    CREATE TABLE charges (
-        account    INTEGER NOT NULL REFERENCES accounts(number) ON DELETE CASCADE,
-        request_id INTEGER NOT NULL,
-        kind       TEXT NOT NULL,
-        amount     INTEGER NOT NULL,
-        at_ms      INTEGER NOT NULL,
-        PRIMARY KEY (account, request_id)
+    CREATE TABLE ledger (
+        id           INTEGER PRIMARY KEY AUTOINCREMENT,
+        kind         TEXT NOT NULL,
+        account      INTEGER NOT NULL REFERENCES accounts(number),
+        request_id   INTEGER NOT NULL,
+        receiver     INTEGER NOT NULL DEFAULT 0,
+        room         INTEGER NOT NULL DEFAULT 0,
+        gift         INTEGER NOT NULL DEFAULT 0,
+        gift_kind    INTEGER NOT NULL DEFAULT 0,
+        quantity     INTEGER NOT NULL DEFAULT 0,
+        cost         INTEGER NOT NULL,
+        gold_credit  INTEGER NOT NULL DEFAULT 0,
+        score_credit INTEGER NOT NULL DEFAULT 0,
+        at_ms        INTEGER NOT NULL,
+        UNIQUE (account, request_id)
     );
     )sql",
 };
@@ -380,42 +388,80 @@ BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amou
     return outcome;
 }
 
-ChargeOutcome Database::charge(int32_t number, uint64_t requestId, const QString& kind,
-                               int32_t amount, int64_t atMs)
+TransferOutcome Database::transfer(const LedgerEntry& entry)
 {
     std::lock_guard lock(m_mutex);
-    ChargeOutcome outcome;
+    TransferOutcome outcome;
     Transaction transaction(m_db);
     if (!transaction.open())
         return outcome;
-    Statement balances(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
-    balances.bind(1, number);
-    if (balances.step() != SQLITE_ROW)
+    Statement payer(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
+    payer.bind(1, entry.account);
+    if (payer.step() != SQLITE_ROW)
         return outcome;
-    const int64_t gold = balances.integer(0);
+    const int64_t gold = payer.integer(0);
     outcome.gold = static_cast<int32_t>(gold);
-    outcome.score = static_cast<int32_t>(balances.integer(1));
+    outcome.score = static_cast<int32_t>(payer.integer(1));
     // The request's identity is its 64 bits, kept as SQLite's signed integer.
-    const auto key = static_cast<int64_t>(requestId);
-    Statement earlier(m_db, "SELECT 1 FROM charges WHERE account = ? AND request_id = ?");
-    earlier.bind(1, number).bind(2, key);
+    const auto requestId = static_cast<int64_t>(entry.requestId);
+    Statement earlier(m_db, "SELECT 1 FROM ledger WHERE account = ? AND request_id = ?");
+    earlier.bind(1, entry.account).bind(2, requestId);
     if (earlier.step() == SQLITE_ROW) {
-        outcome.result = ChargeResult::Repeated;
+        outcome.result = TransferResult::Repeated;
         return outcome;
     }
-    if (amount <= 0 || gold < amount) {
-        outcome.result = ChargeResult::Short;
+    if (entry.cost < 0 || gold < entry.cost) {
+        outcome.result = TransferResult::Short;
         return outcome;
+    }
+    constexpr int64_t Most = std::numeric_limits<int32_t>::max();
+    if (entry.receiver != 0) {
+        Statement receiver(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
+        receiver.bind(1, entry.receiver);
+        if (receiver.step() != SQLITE_ROW)
+            return outcome;
+        outcome.receiverGold = receiver.integer(0) + entry.goldCredit;
+        outcome.receiverScore = receiver.integer(1) + entry.scoreCredit;
+        if (outcome.receiverGold > Most || outcome.receiverScore > Most) {
+            outcome.result = TransferResult::OverCap;
+            return outcome;
+        }
     }
     Statement debit(m_db, "UPDATE accounts SET gold = gold - ? WHERE number = ? AND gold >= ?");
-    debit.bind(1, amount).bind(2, number).bind(3, amount);
-    Statement record(m_db, "INSERT INTO charges (account, request_id, kind, amount, at_ms) "
-                           "VALUES (?, ?, ?, ?, ?)");
-    record.bind(1, number).bind(2, key).bind(3, kind).bind(4, amount).bind(5, atMs);
-    if (!debit.run() || sqlite3_changes(m_db) != 1 || !record.run() || !transaction.commit())
-        return outcome; // rolled back: nothing charged
-    outcome.result = ChargeResult::Charged;
-    outcome.gold = static_cast<int32_t>(gold - amount);
+    debit.bind(1, entry.cost).bind(2, entry.account).bind(3, entry.cost);
+    if (!debit.run() || sqlite3_changes(m_db) != 1)
+        return outcome;
+    if (entry.receiver != 0) {
+        Statement credit(m_db,
+                         "UPDATE accounts SET gold = gold + ?, score = score + ? WHERE number = ?");
+        credit.bind(1, entry.goldCredit).bind(2, entry.scoreCredit).bind(3, entry.receiver);
+        if (!credit.run())
+            return outcome;
+    }
+    Statement record(m_db, "INSERT INTO ledger (kind, account, request_id, receiver, room, gift, "
+                           "gift_kind, quantity, cost, gold_credit, score_credit, at_ms) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    record.bind(1, entry.kind)
+        .bind(2, entry.account)
+        .bind(3, requestId)
+        .bind(4, entry.receiver)
+        .bind(5, entry.room)
+        .bind(6, entry.gift)
+        .bind(7, entry.giftKind)
+        .bind(8, entry.quantity)
+        .bind(9, entry.cost)
+        .bind(10, entry.goldCredit)
+        .bind(11, entry.scoreCredit)
+        .bind(12, entry.atMs);
+    if (!record.run() || !transaction.commit())
+        return outcome; // rolled back: nothing moved
+    outcome.result = TransferResult::Done;
+    outcome.gold = static_cast<int32_t>(gold - entry.cost);
+    if (entry.receiver == entry.account) {
+        // Never asked by the room, which refuses gifts to oneself; kept exact all the same.
+        outcome.gold += static_cast<int32_t>(entry.goldCredit);
+        outcome.score += static_cast<int32_t>(entry.scoreCredit);
+    }
     return outcome;
 }
 

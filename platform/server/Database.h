@@ -77,19 +77,40 @@ struct BankOutcome
     int32_t bank = 0;
 };
 
-enum class ChargeResult
+// One money movement: the account pays cost in gold (a gift, a loudspeaker
+// line, a seal...) and, when there is one, the receiver earns gold or score.
+struct LedgerEntry
 {
-    Failed, // the account is missing or the store failed: nothing charged
-    Charged,
-    Repeated, // this request was charged before: not again
-    Short,    // not enough gold carried
+    QString kind; // gift, cheque, lucky, seal, seal_cleared, exchange, loudspeaker
+    int32_t account = 0;
+    uint64_t requestId = 0; // the engine's: one row per account and ID
+    int32_t receiver = 0;   // 0: nobody earns
+    int32_t room = 0;
+    int32_t gift = 0;
+    int32_t giftKind = 0;
+    int32_t quantity = 0;
+    int64_t cost = 0;
+    int64_t goldCredit = 0;
+    int64_t scoreCredit = 0;
+    int64_t atMs = 0;
 };
 
-struct ChargeOutcome
+enum class TransferResult
 {
-    ChargeResult result = ChargeResult::Failed;
-    int32_t gold = 0; // the balances after the request
+    Failed, // an account is missing or the store failed: nothing moved
+    Done,
+    Repeated, // this request was carried out before: not again
+    Short,    // not enough gold carried
+    OverCap,  // the receiver's balance would pass 2,147,483,647
+};
+
+struct TransferOutcome
+{
+    TransferResult result = TransferResult::Failed;
+    int32_t gold = 0; // the account's balances after the request
     int32_t score = 0;
+    int64_t receiverGold = 0; // the receiver's, when there is one and it was done
+    int64_t receiverScore = 0;
 };
 
 class Database
@@ -115,12 +136,11 @@ public:
     // checked here (positive, available, no balance above the 32-bit range).
     BankOutcome bank(int32_t number, BankOperation operation, int32_t amount);
 
-    // Takes the amount from the gold an account carries, in one transaction
-    // that reads and checks the gold itself, and records the charge under
-    // the account's request ID (kind names what was bought), so a repeated
-    // request is never charged twice.
-    ChargeOutcome charge(int32_t number, uint64_t requestId, const QString& kind, int32_t amount,
-                         int64_t atMs);
+    // Moves the money of one ledger entry in one transaction that reads and
+    // checks the balances itself (the bank moves the same gold on another
+    // thread): the debit, the credit and the ledger row, or nothing. A
+    // request ID the account used before is not carried out again.
+    TransferOutcome transfer(const LedgerEntry& entry);
 
     QList<Area> areas();
     bool createArea(const Area& area, int position);

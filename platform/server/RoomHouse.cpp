@@ -482,18 +482,24 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
     if (!withinFloodLimit(sender, now))
         return;
 
-    const ChargeOutcome charge =
-        m_database.charge(sender.account.number, request.request_id(), LoudspeakerCharge,
-                          LoudspeakerPrice, m_wallClock());
+    LedgerEntry entry;
+    entry.kind = LoudspeakerCharge;
+    entry.account = sender.account.number;
+    entry.requestId = request.request_id();
+    entry.room = sender.room;
+    entry.cost = LoudspeakerPrice;
+    entry.atMs = m_wallClock();
+    const TransferOutcome charge = m_database.transfer(entry);
     switch (charge.result) {
-    case ChargeResult::Failed:
+    case TransferResult::Failed:
+    case TransferResult::OverCap:
         return notice(sender.connection, StoreBusy);
-    case ChargeResult::Short:
+    case TransferResult::Short:
         return refuseWith(BroadcastRefusal::ShortOfGold);
-    case ChargeResult::Repeated:
+    case TransferResult::Repeated:
         // Answered, not shown or charged again.
         return m_outbox.send(sender.connection, balanceMessage(charge.gold, charge.score));
-    case ChargeResult::Charged:
+    case TransferResult::Done:
         break;
     }
     balanceChanged(sender.account.number, charge.gold, charge.score);

@@ -232,13 +232,15 @@ TEST_F(House, ChargesAndBankMovesTogetherLoseNoCoin)
     ASSERT_EQ(db.bank(10005, BankOperation::Deposit, start.gold - Lines * LoudspeakerPrice).error,
               "");
     std::atomic<int> charged{0};
-    std::atomic<int> repeated{0};
     std::thread room([&] {
         for (uint64_t id = 0; id < 2 * Lines; ++id) {
-            const ChargeOutcome outcome = db.charge(
-                10005, id % (Lines + 10), QStringLiteral("loudspeaker"), LoudspeakerPrice, 0);
-            charged += outcome.result == ChargeResult::Charged;
-            repeated += outcome.result == ChargeResult::Repeated;
+            LedgerEntry entry;
+            entry.kind = QStringLiteral("loudspeaker");
+            entry.account = 10005;
+            entry.requestId = id % (Lines + 10);
+            entry.cost = LoudspeakerPrice;
+            const TransferOutcome outcome = db.transfer(entry);
+            charged += outcome.result == TransferResult::Done;
             EXPECT_GE(outcome.gold, 0);
         }
     });
