@@ -13,6 +13,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -265,9 +267,18 @@ void ClientEngine::DropUserMic(int32_t)
 {
     notAvailable("下麦");
 }
-void ClientEngine::SendGift(int32_t, int32_t, int32_t, const char*, int32_t)
+void ClientEngine::SendGift(int32_t receiver, int32_t gift, int32_t quantity, const char* message,
+                            int32_t world)
 {
-    notAvailable("赠送礼物");
+    Envelope request;
+    GiftRequest* body = request.mutable_gift();
+    body->set_to_user(receiver);
+    body->set_gift(gift);
+    body->set_quantity(quantity);
+    body->set_message(field(message));
+    body->set_world(world != 0);
+    body->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
 void ClientEngine::SendCheque(int32_t, int32_t, int32_t, const char*)
 {
@@ -548,6 +559,9 @@ void ClientEngine::received(QByteArrayView message)
     case Envelope::kBalance:
         balance(envelope.balance());
         break;
+    case Envelope::kGiftLine:
+        giftLine(envelope.gift_line());
+        break;
     case Envelope::kDismissed:
         closeSession();
         if (IClientViewSink* s = sink())
@@ -653,6 +667,39 @@ void ClientEngine::noticeLine(const NoticeLine& notice)
     showHtml(notice.kind() == NoticeLine::SYSTEM ? ExpandEmoticons(text)
                                                  : TempNoticeHtml(PartyOf(notice.from()), text),
              true, 0);
+}
+
+// The parties take the gift into their statistics first; everybody sees
+// the line, the receiver a prompt and, for the top-priced gift, everybody
+// an announcement, each unless its mask hides it.
+void ClientEngine::giftLine(const GiftLine& line)
+{
+    IClientViewSink* s = sink();
+    if (m_state != State::InRoom || !s)
+        return;
+    GiftLineParts parts;
+    parts.sender = PartyOf(line.from());
+    parts.receiver = PartyOf(line.to());
+    parts.gift = line.gift();
+    parts.quantity = line.quantity();
+    parts.unit = Gbk::decode(s->GetGiftUnit(line.gift()));
+    parts.name = decoded(line.name());
+    const int32_t own = m_me.UserID;
+    if (line.from().id() == own || line.to().id() == own) {
+        const auto clamped = [](int64_t value) {
+            return static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
+        };
+        s->OnGift(line.from().id(), line.to().id(), line.from().nick().c_str(),
+                  line.to().nick().c_str(), line.gift(), line.kind(), line.quantity(),
+                  line.name().c_str(), clamped(line.cost()), clamped(line.earned()));
+    }
+    showHtml(GiftLineHtml(parts, m_me.UserType >= RelayRank, QTime::currentTime()), true, 4);
+    constexpr uint8_t ReceivedGiftMask = 5;
+    constexpr uint8_t TopGiftMask = 8;
+    if (line.to().id() == own && (s = sink()) && !s->IsMasked(ReceivedGiftMask))
+        showHtml(GiftPromptHtml(parts), false, 0);
+    if ((s = sink()) && s->IsTopPriced(line.gift()) && (s = sink()) && !s->IsMasked(TopGiftMask))
+        showHtml(TopGiftHtml(parts), false, 0);
 }
 
 // The record holds the new balances before the event.

@@ -139,6 +139,7 @@ private:
     void roomText(const RoomProtocol::RoomText& text);
     void noticeLine(const RoomProtocol::NoticeLine& notice);
     void balance(const RoomProtocol::Balance& message);
+    void giftLine(const RoomProtocol::GiftLine& line);
     void systemMessage(const QString& text);
     void showHtml(const QString& html, bool isPublic, int32_t kind);
 

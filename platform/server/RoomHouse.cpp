@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 
 using namespace RoomProtocol;
 
@@ -44,6 +45,12 @@ const QString NoticeRefused = QStringLiteral("公告含有不允许的内容，�
 const QString SettingsRefused = QStringLiteral("房间设置有误，未能保存。");
 const QString SettingsSaved = QStringLiteral("房间设置已保存。");
 const QString StoreBusy = QStringLiteral("系统繁忙，请稍后再试！");
+const QString GiftNotOpen = QStringLiteral("该礼物功能暂未开放。");
+const QString NoSuchGift = QStringLiteral("该礼物不存在。");
+const QString NoQuantity = QStringLiteral("礼物数量必须大于0！");
+const QString GiftToOneself = QStringLiteral("不能给自己赠送礼物！");
+const QString GoldShort = QStringLiteral("您的金币不足，请先充值！");
+const QString ReceiverFull = QStringLiteral("对方的金币或积分已达上限，不能再接受礼物。");
 const QString LoudspeakerCharge = QStringLiteral("loudspeaker");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
 constexpr int RoomChatBanKind = 2;
@@ -151,6 +158,8 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return saveSettings(sender, envelope.save_settings());
     case Envelope::kLoudspeaker:
         return loudspeaker(sender, envelope.loudspeaker(), now);
+    case Envelope::kGift:
+        return gift(sender, envelope.gift(), now);
     case Envelope::kTempNotice:
         return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
     case Envelope::kSystemNotice:
@@ -507,6 +516,86 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
     *line.mutable_loudspeaker_line()->mutable_from() = userOf(sender);
     line.mutable_loudspeaker_line()->set_text(request.text());
     sendToRoom(sender.room, line);
+}
+
+void RoomHouse::LoadGiftCatalogue(const QString& installDir)
+{
+    m_gifts = GiftCatalogue();
+    if (!m_gifts.load(QDir(installDir).filePath(QStringLiteral("GiftItem/gift.xml"))))
+        qWarning().noquote() << "room: no gift catalogue under" << installDir;
+}
+
+void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_point now)
+{
+    if (sender.room == 0)
+        return;
+    // Messages and world gifts come with their dialogs.
+    if (!request.message().empty() || request.world())
+        return notice(sender.connection, GiftNotOpen);
+    const GiftEntry* gift = m_gifts.find(request.gift());
+    if (!gift)
+        return notice(sender.connection, NoSuchGift);
+    if (gift->giftType == GiftKindCheque || gift->giftType == GiftKindGroup)
+        return notice(sender.connection, GiftNotOpen);
+    if (request.quantity() <= 0)
+        return notice(sender.connection, NoQuantity);
+    if (request.to_user() == sender.account.number)
+        return notice(sender.connection, GiftToOneself);
+    Session* receiver = sessionOf(m_rooms.at(sender.room), request.to_user());
+    if (!receiver || !sees(sender, *receiver))
+        return notice(sender.connection, TargetAbsent);
+    const int64_t cost = int64_t(request.quantity()) * gift->value;
+    // A free gift costs nothing but counts as a line against floods.
+    if (cost == 0 && !withinFloodLimit(sender, now))
+        return;
+
+    LedgerEntry entry;
+    entry.kind = QStringLiteral("gift");
+    entry.account = sender.account.number;
+    entry.requestId = request.request_id();
+    entry.receiver = receiver->account.number;
+    entry.room = sender.room;
+    entry.gift = gift->id;
+    entry.giftKind = gift->giftType;
+    entry.quantity = request.quantity();
+    entry.cost = cost;
+    // The receiver earns exactly the cost: gold for gold gifts, score otherwise.
+    const bool earnsGold = gift->giftType == GiftKindGold || gift->giftType == GiftKindCheque;
+    (earnsGold ? entry.goldCredit : entry.scoreCredit) = cost;
+    entry.atMs = m_wallClock();
+    const TransferOutcome outcome = m_database.transfer(entry);
+    switch (outcome.result) {
+    case TransferResult::Failed:
+        return notice(sender.connection, StoreBusy);
+    case TransferResult::Short:
+        return notice(sender.connection, GoldShort);
+    case TransferResult::OverCap:
+        return notice(sender.connection, ReceiverFull);
+    case TransferResult::Repeated:
+        return m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
+    case TransferResult::Done:
+        break;
+    }
+    // Told only after the commit.
+    const int32_t receiverNumber = receiver->account.number;
+    balanceChanged(sender.account.number, outcome.gold, outcome.score);
+    balanceChanged(receiverNumber, static_cast<int32_t>(outcome.receiverGold),
+                   static_cast<int32_t>(outcome.receiverScore));
+    Envelope line;
+    GiftLine* body = line.mutable_gift_line();
+    *body->mutable_from() = userOf(sender);
+    *body->mutable_to() = userOf(*receiver);
+    body->set_gift(gift->id);
+    body->set_kind(gift->giftType);
+    body->set_quantity(request.quantity());
+    body->set_name(gbk(gift->name));
+    body->set_cost(cost);
+    body->set_earned(cost);
+    for (const ConnectionId other : m_rooms.at(sender.room).sessions) {
+        const Session& viewer = m_sessions.at(other);
+        if (other == sender.connection || other == receiver->connection || sees(viewer, sender))
+            m_outbox.send(other, line);
+    }
 }
 
 void RoomHouse::tempNotice(Session& sender, const QString& text)

@@ -7,6 +7,7 @@
 // onlineCounts(): the service calls it from one thread.
 
 #include "Database.h"
+#include "GiftCatalogue.h"
 #include "RoomProtocol.h"
 
 #include <QHash>
@@ -69,6 +70,9 @@ public:
     void disconnected(ConnectionId connection);
     // Lifts the chat bans that have ended; the service calls it often.
     void tick();
+    // Gifts are priced from the installation's catalogue under installDir
+    // ("GiftItem/gift.xml"), never from a request; without it none is sold.
+    void LoadGiftCatalogue(const QString& installDir);
     // An account's new balances, to every session of the account in any room.
     void balanceChanged(int32_t account, int32_t gold, int32_t score);
 
@@ -119,6 +123,9 @@ private:
     void loudspeaker(Session& sender, const RoomProtocol::LoudspeakerRequest& request,
                      Clock::time_point now);
     void tempNotice(Session& sender, const QString& text);
+    // A gift priced from the catalogue, paid and credited in one transfer,
+    // then the line for the room.
+    void gift(Session& sender, const RoomProtocol::GiftRequest& request, Clock::time_point now);
     void systemNotice(Session& sender, const QString& text);
     // A notice among everyone's public lines once the sender is not banned
     // and chatText is a chat text within maxBytes; text is what is shown.
@@ -166,6 +173,7 @@ private:
 
     Database& m_database;
     RoomOutbox& m_outbox;
+    GiftCatalogue m_gifts;
     WallClock m_wallClock;
     std::unordered_map<ConnectionId, uint32_t> m_addresses;
     static constexpr std::chrono::minutes ClosedConnectionMemory{1};

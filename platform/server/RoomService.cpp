@@ -3,6 +3,7 @@
 RoomService::RoomService(Database& database, const ServerConfig& config)
     : m_config(config), m_house(database, *this)
 {
+    m_house.LoadGiftCatalogue(config.installDir);
 }
 
 RoomService::~RoomService()

@@ -40,7 +40,10 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     const QCommandLineOption version(QStringLiteral("required-version"),
                                      QStringLiteral("client version required"),
                                      QStringLiteral("a.b.c.d"));
-    parser.addOptions({config, db, hostOption, lobby, web, room, version});
+    const QCommandLineOption install(
+        QStringLiteral("install-dir"),
+        QStringLiteral("client installation whose catalogues are read"), QStringLiteral("folder"));
+    parser.addOptions({config, db, hostOption, lobby, web, room, version, install});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -67,6 +70,7 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         webText = ini.readString("Server", "WebPort", webText);
         roomText = ini.readString("Server", "RoomPort", roomText);
         versionText = ini.readString("Server", "RequiredVersion", versionText);
+        installDir = ini.readString("Server", "InstallDir", installDir);
         hashIterations = ini.readInteger("Security", "HashIterations", hashIterations);
         netType = static_cast<uint16_t>(ini.readInteger("Lobby", "NetType", netType));
         const int count = ini.readInteger("RoomServers", "Count", 0);
@@ -88,6 +92,8 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         roomText = parser.value(room);
     if (parser.isSet(version))
         versionText = parser.value(version);
+    if (parser.isSet(install))
+        installDir = parser.value(install);
 
     if (!parsePort(lobbyText, &lobbyPort) || !parsePort(webText, &webPort) ||
         !parsePort(roomText, &roomPort)) {

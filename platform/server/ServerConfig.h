@@ -4,9 +4,10 @@
 //
 //   tivano-server [--config FILE] [--db FILE] [--host 127.0.0.1] [--lobby-port 7400]
 //                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
+//                 [--install-dir FOLDER]
 //
 // The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
-// RoomPort, RequiredVersion; [Security] HashIterations; [Lobby] NetType; and
+// RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType; and
 // [RoomServers] Count with Server1..ServerN as "host,networktype".
 
 #include <QString>
@@ -25,6 +26,9 @@ struct ServerConfig
     int hashIterations = 20000;
     uint16_t netType = 1;
     QStringList roomServers; // "host,networktype"; the host's own entry when empty
+    // The client installation whose catalogues the services read (gifts);
+    // the built demo installation unless given.
+    QString installDir = QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR);
 
     // Reads the flags (and the file named by --config); false with a reason
     // on a bad value.

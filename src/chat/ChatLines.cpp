@@ -197,6 +197,63 @@ QString TempNoticeHtml(const ChatParty& sender, const QString& chatText)
            ExpandEmoticons(chatText);
 }
 
+namespace {
+
+QString giftAmount(const GiftLineParts& parts)
+{
+    return QStringLiteral("%1%2%3").arg(parts.quantity).arg(parts.unit, parts.name);
+}
+
+QString giftPicture(int gift)
+{
+    const ResolvedPath picture = cachedAppPath(QStringLiteral("GiftItem/%1.bmp").arg(gift, 3));
+    return picture.exists ? QStringLiteral("<img src=\"%1\">").arg(picture.path.toHtmlEscaped())
+                          : QString();
+}
+
+} // namespace
+
+QString GiftLineText(const GiftLineParts& parts)
+{
+    return QStringLiteral("%1(%2) 送给 %3(%4) %5")
+        .arg(parts.sender.nickName, QString::number(parts.sender.id), parts.receiver.nickName,
+             QString::number(parts.receiver.id), giftAmount(parts));
+}
+
+QString GiftLineHtml(const GiftLineParts& parts, bool relayLink, const QTime& time)
+{
+    QString line =
+        partyHeader(parts.sender, true) + QStringLiteral("<FONT class=\"nickrgb\"> 送给 </FONT>") +
+        partyHeader(parts.receiver, true) +
+        QStringLiteral(" <FONT STYLE=\"color: red\">%1</FONT>")
+            .arg(giftAmount(parts).toHtmlEscaped()) +
+        giftPicture(parts.gift) + u'(' + time.toString(QStringLiteral("hh:mm:ss")) + u')';
+    if (relayLink) {
+        line += QStringLiteral(" <a href=\"zb:recvgift_%1\">[转播]</a>")
+                    .arg(GiftLineText(parts).toHtmlEscaped());
+    }
+    return line;
+}
+
+QString GiftPromptHtml(const GiftLineParts& parts)
+{
+    return SystemMessageHtml(QStringLiteral("%1(%2) 送给您 %3")
+                                 .arg(NickHtml(parts.sender.nickName),
+                                      QString::number(parts.sender.id),
+                                      giftAmount(parts).toHtmlEscaped()) +
+                             giftPicture(parts.gift));
+}
+
+QString TopGiftHtml(const GiftLineParts& parts)
+{
+    return SystemMessageHtml(
+        QStringLiteral("恭喜 %1(%2) 送给 %3(%4) %5！")
+            .arg(NickHtml(parts.sender.nickName), QString::number(parts.sender.id),
+                 NickHtml(parts.receiver.nickName), QString::number(parts.receiver.id),
+                 giftAmount(parts).toHtmlEscaped()) +
+        giftPicture(parts.gift));
+}
+
 QString ColorToHtml(uint32_t colour)
 {
     const uint32_t red = colour & 0xFF;

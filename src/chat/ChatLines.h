@@ -72,6 +72,32 @@ QString LoudspeakerLineHtml(const ChatParty& sender, const QString& chatText, co
 // and number, the chat text with its emoticons expanded.
 QString TempNoticeHtml(const ChatParty& sender, const QString& chatText);
 
+// What a gift line tells: who gave whom how many of which gift.
+struct GiftLineParts
+{
+    ChatParty sender;
+    ChatParty receiver;
+    int32_t gift = 0;
+    int32_t quantity = 0;
+    QString unit;
+    QString name;
+};
+
+// The plain text of a gift line: "sender(id) 送给 receiver(id) N unit name".
+QString GiftLineText(const GiftLineParts& parts);
+
+// The gift line of the public view: both parties linked with their icons
+// and seals, the quantity, unit, name and the gift's picture
+// ("GiftItem/%3d.bmp"), the time; with relayLink a "[转播]" link that relays
+// the line's plain text ("zb:recvgift_" + text).
+QString GiftLineHtml(const GiftLineParts& parts, bool relayLink, const QTime& time);
+
+// The receiver's prompt: "sender(id) 送给您 N unit name".
+QString GiftPromptHtml(const GiftLineParts& parts);
+
+// The room's announcement of a top-priced gift.
+QString TopGiftHtml(const GiftLineParts& parts);
+
 enum class OwnLineKind
 {
     ToEverybody,

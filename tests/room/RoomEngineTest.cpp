@@ -21,6 +21,7 @@
 
 #include <cstring>
 #include <functional>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -816,4 +817,87 @@ TEST_F(RoomEngine, ABankMoveReachesTheAccountsRoomsAsItsBalance)
     }
     QTest::qWait(200);
     EXPECT_FALSE(other.has("OnBalance"));
+}
+
+// Gifts through engines: priced by the service, moved in one transfer, the
+// line for the room, the record for the two parties.
+TEST_F(RoomEngine, AGiftMovesItsPriceAndReachesTheRoomAndBothParties)
+{
+    EngineClient giver;
+    ASSERT_TRUE(enterRoom(giver, 1001, 10005));
+    EngineClient taker;
+    ASSERT_TRUE(enterRoom(taker, 1001, 10002));
+    EngineClient manager;
+    ASSERT_TRUE(enterRoom(manager, 1001, 10004));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10004) && hasUser(manager, 10002); }));
+    giver.engine()->SendGift(10002, 101, 520, "", 0); // 玫瑰, 10 gold each
+    for (EngineClient* client : {&giver, &taker, &manager})
+        ASSERT_TRUE(
+            waitUntil([&] { return messagesWith(*client, 4, QStringLiteral("520个玫瑰")) == 1; }));
+    ASSERT_TRUE(giver.waitFor("OnGift"));
+    ASSERT_TRUE(taker.waitFor("OnGift"));
+    EXPECT_FALSE(manager.has("OnGift")) << "no record for a bystander";
+    const EngineEvent record = taker.eventsNamed("OnGift")[0];
+    EXPECT_EQ(record.numbers, (std::vector<int64_t>{10005, 10002, 101, 1, 520, 5200, 5200}));
+    ASSERT_TRUE(waitUntil([&] { return giver.has("OnBalance") && taker.has("OnBalance"); }));
+    EXPECT_EQ(giver.eventsNamed("OnBalance").back().numbers, (std::vector<int64_t>{194800, 3000}));
+    EXPECT_EQ(taker.eventsNamed("OnBalance").back().numbers, (std::vector<int64_t>{100000, 7200}));
+    EXPECT_EQ(messagesWith(manager, 4, QStringLiteral("[转播]")), 1) << "rank 30 relays";
+    EXPECT_EQ(messagesWith(taker, 4, QStringLiteral("[转播]")), 0);
+    EXPECT_EQ(messagesWith(taker, 0, QStringLiteral("送给您")), 1) << "the receiver's prompt";
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    EXPECT_EQ(store.account(10005)->gold, 194800);
+    EXPECT_EQ(store.account(10002)->score, 7200);
+}
+
+TEST_F(RoomEngine, EveryGiftRefusalMovesNothing)
+{
+    EngineClient giver;
+    ASSERT_TRUE(enterRoom(giver, 1001, 10005));
+    EngineClient taker;
+    ASSERT_TRUE(enterRoom(taker, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10002); }));
+    {
+        // The receiver's score just below the top, written straight into the store.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE accounts SET score = 2147483000 WHERE number = 10002",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    struct Case
+    {
+        int32_t to;
+        int32_t gift;
+        int32_t quantity;
+        const char* message;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {10002, 101, 0, "", "礼物数量必须大于0！"},
+        {10002, 101, -5, "", "礼物数量必须大于0！"},
+        {10002, 503, 999999, "", "您的金币不足，请先充值！"},
+        {10002, 403, 1, "", "该礼物功能暂未开放。"},
+        {10002, 505, 1, "", "该礼物功能暂未开放。"},
+        {10002, 101, 1, "hello", "该礼物功能暂未开放。"},
+        {10002, 999, 1, "", "该礼物不存在。"},
+        {10005, 101, 1, "", "不能给自己赠送礼物！"},
+        {10009, 101, 1, "", "对方不在房间中。"},
+        {10002, 102, 20, "", "对方的金币或积分已达上限，不能再接受礼物。"},
+    };
+    for (const Case& c : cases) {
+        giver.clearEvents();
+        giver.engine()->SendGift(c.to, c.gift, c.quantity, c.message, 0);
+        ASSERT_TRUE(waitUntil([&] {
+            return messagesWith(giver, 0, QString::fromUtf8(c.notice)) > 0;
+        })) << c.notice;
+    }
+    EXPECT_FALSE(giver.has("OnGift"));
+    EXPECT_FALSE(taker.has("OnGift"));
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    EXPECT_EQ(store.account(10005)->gold, 200000);
 }
