@@ -55,6 +55,7 @@ protected:
         QFile::remove(path);
         ASSERT_TRUE(db.open(path));
         ASSERT_TRUE(DemoData::seed(db, 1));
+        house.LoadGiftCatalogue(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
     }
 
     // An entry with the demo password.
