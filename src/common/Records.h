@@ -206,9 +206,10 @@ struct TGiftStatItem
     int32_t GiftID = 0;
     int32_t GiftType = 0;
     QString GiftName;
-    int32_t Count = 0;
-    int32_t Cost = 0;
-    int32_t Earned = 0;
+    // Sums over every gift of the line: 64-bit, as many gifts pass 32 bits.
+    int64_t Count = 0;
+    int64_t Cost = 0;
+    int64_t Earned = 0;
 
     void setPeerNick(const QString& nick) { PeerNick = Gbk::cutToBytes(nick, PeerNickBytes); }
     void setGiftName(const QString& name) { GiftName = Gbk::cutToBytes(name, GiftNameBytes); }

@@ -374,6 +374,16 @@ TEST_F(Room, GiftsCountAsSentOrReceivedAndAddUpPerGiftAndPeer)
     EXPECT_EQ(statistic.GetItem(1, true), nullptr);
     EXPECT_FALSE(sink.IsTopPriced(5));
     EXPECT_STREQ(sink.GetGiftUnit(5), Gbk::encode(QStringLiteral("个")).constData());
+
+    // Another user's gift is no part of the own statistics.
+    sink.OnGift(10003, 10002, "peer", "other", 5, 3, 9, "rose", 90, 90);
+    EXPECT_EQ(statistic.ItemCount(true), 1);
+    EXPECT_EQ(statistic.ItemCount(false), 1);
+    // A line's sums go past 32 bits.
+    sink.OnGift(10003, 10001, "peer", "me", 5, 3, 2000000000, "rose", 0, 2000000000);
+    sink.OnGift(10003, 10001, "peer", "me", 5, 3, 2000000000, "rose", 0, 2000000000);
+    EXPECT_EQ(statistic.GetItem(0, true)->Earned, 4000000040LL);
+    EXPECT_EQ(statistic.GetItem(0, true)->Count, 4000000004LL);
 }
 
 TEST_F(Room, MicrophoneEventsReachTheirFrames)
