@@ -281,6 +281,34 @@ void BM_LineFanOut(benchmark::State& state)
 }
 BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Gifts from two senders to each other in room 1001, each priced, paid,
+// credited and written to the ledger in a transaction of its own on a file
+// store, at the store's durable sync setting: gifts committed per second.
+void BM_GiftsCommittedPerSecond(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    Database database;
+    database.open(folder.filePath("gifts.db"));
+    DemoData::seed(database, 1);
+    NullOutbox outbox;
+    RoomHouse house(database, outbox);
+    house.LoadGiftCatalogue(QStringLiteral(TIVANO_DIST_DIR));
+    house.receive(1, RoomProtocol::encodeMessage(entryOf(10009)));
+    house.receive(2, RoomProtocol::encodeMessage(entryOf(10010)));
+    uint64_t request = 0;
+    for (auto _ : state) {
+        ++request;
+        RoomProtocol::Envelope gift;
+        gift.mutable_gift()->set_to_user(request % 2 ? 10010 : 10009);
+        gift.mutable_gift()->set_gift(101);
+        gift.mutable_gift()->set_quantity(1);
+        gift.mutable_gift()->set_request_id(request);
+        house.receive(request % 2 ? 1 : 2, RoomProtocol::encodeMessage(gift));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GiftsCommittedPerSecond)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+
 // Fills room 1001's black-list and banned addresses with rows rows each,
 // in one transaction of the store's file (the store writes row by row).
 bool fillBans(const QString& path, int rows)

@@ -11,8 +11,10 @@
 #include "Digest.h"
 #include "Gbk.h"
 #include "RoomBroadcasts.h"
+#include "RoomGiftShop.h"
 #include "RoomScheme.h"
 #include "ServerProcess.h"
+#include "TGiftPanel.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TResDLL.h"
@@ -33,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -359,6 +362,69 @@ BENCHMARK(BM_LoudspeakerToThreeHorns)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(BenchIterations(5));
+
+// From a click on a gift in the giver's panel until the receiver (the
+// room's concerns over the engine library) has the gift line, on loopback.
+void BM_GiftClickToReceiversLine(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Program program;
+    TfrmRoom* giver =
+        program.logIn(QStringLiteral("rich")) ? program.enter(1001, server.roomPort()) : nullptr;
+    WindowlessRoom taker;
+    int lines = 0;
+    QObject::connect(&taker.chat, &RoomChat::publicHtml, [&lines](const QString& html) {
+        lines += html.contains(QStringLiteral("送给")) ? 1 : 0;
+    });
+    taker.connection.Create(&taker.sink);
+    taker.connection.AddRoomServer(0x0100007F);
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = 10002;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = server.roomPort();
+    taker.connection.SetLoginAndEnter(login);
+    if (!giver || !TestSupport::waitUntil(
+                      [&] {
+                          return giver->users().FindUser(10002) &&
+                                 giver->pnlGift->lvGift[0]->count() > 0;
+                      },
+                      15000)) {
+        state.SkipWithError("the two did not meet");
+        return;
+    }
+    giver->giftShop().ChooseReceiver(10002, QStringLiteral("演示用户二"));
+    QListWidget* romance = giver->pnlGift->lvGift[0];
+    const QPoint rose = romance->visualItemRect(romance->item(0)).center();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const int before = lines;
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(romance->viewport(), Qt::LeftButton, {}, rose);
+        const QDeadlineTimer deadline(10000);
+        while (lines == before && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (lines == before) {
+            state.SkipWithError("the line never arrived");
+            break;
+        }
+        const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        samples.push_back(ms);
+        state.SetIterationTime(ms / 1e3);
+    }
+    state.counters["p50_ms"] = percentile(samples, 0.50);
+    state.counters["p99_ms"] = percentile(samples, 0.99);
+    taker.connection.BeginClose();
+}
+BENCHMARK(BM_GiftClickToReceiversLine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(200));
 
 void BM_ProcessTreeMemory(benchmark::State& state)
 {

@@ -1,0 +1,81 @@
+// The gift catalogues and panel: both catalogues of 500 gifts each read with
+// their pictures and handed over, and the panel filled with 500 gifts.
+
+#include "BenchRun.h"
+#include "TGiftInfoManager.h"
+#include "TGiftPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int Gifts = 500;
+
+// A catalogue of 500 gifts over the six groups with a picture each.
+QString writeCatalogue(const QTemporaryDir& folder, const QString& name, int firstId)
+{
+    QString xml = QStringLiteral("<gifts>");
+    for (int group = 1; group <= 6; ++group) {
+        xml += QStringLiteral("<group id=\"%1\">").arg(group);
+        for (int i = group - 1; i < Gifts; i += 6) {
+            xml += QStringLiteral("<gift id=\"%1\" unit=\"朵\" type=\"1\" name=\"礼物%1\" "
+                                  "value=\"%2\"/>")
+                       .arg(firstId + i)
+                       .arg(i * 10);
+        }
+        xml += QStringLiteral("</group>");
+    }
+    xml += QStringLiteral("</gifts>");
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(xml.toUtf8());
+    QImage picture(30, 30, QImage::Format_RGB32);
+    for (int i = 0; i < Gifts; ++i) {
+        picture.fill(QColor::fromHsv(i % 360, 180, 220));
+        picture.save(folder.filePath(GiftPictureName(firstId + i)), "BMP");
+    }
+    return path;
+}
+
+void BM_BothCataloguesWithPictures(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString gifts = writeCatalogue(folder, QStringLiteral("gift.xml"), 1000);
+    const QString world = writeCatalogue(folder, QStringLiteral("WorldGift.xml"), 2000);
+    for (auto _ : state) {
+        TGiftInfoManager giftManager;
+        TGiftInfoManager worldManager;
+        giftManager.Adopt(TGiftInfoManager::Read(gifts));
+        worldManager.Adopt(TGiftInfoManager::Read(world));
+        benchmark::DoNotOptimize(giftManager.Pictures().count() + worldManager.Pictures().count());
+    }
+}
+BENCHMARK(BM_BothCataloguesWithPictures)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
+
+void BM_PanelLoadGifts(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    TGiftInfoManager manager;
+    manager.Adopt(TGiftInfoManager::Read(writeCatalogue(folder, QStringLiteral("gift.xml"), 1000)));
+    TGiftPanel panel;
+    panel.show();
+    for (auto _ : state) {
+        panel.LoadGifts(manager.catalogue(), manager.Pictures());
+        QApplication::processEvents(); // the lists lay out their items
+    }
+}
+BENCHMARK(BM_PanelLoadGifts)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunInstalledBenchmarks<QApplication>(argc, argv, TIVANO_DIST_DIR);
+}
