@@ -4,6 +4,7 @@
 #include "Gbk.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -20,10 +21,14 @@ constexpr int UnitBytes = 2;
 std::optional<int64_t> number(const pugi::xml_node& element, const char* name, int64_t low,
                               int64_t high)
 {
+    const QString text = QString::fromUtf8(element.attribute(name).value());
     bool ok = false;
-    const qlonglong value = QString::fromUtf8(element.attribute(name).value()).toLongLong(&ok);
-    if (!ok)
-        return 0;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        // Digits past even 64 bits are a number too wide, not "no number".
+        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        return digits.match(text).hasMatch() ? std::nullopt : std::optional<int64_t>(0);
+    }
     if (value < low || value > high)
         return std::nullopt;
     return value;

@@ -104,7 +104,8 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     layout->addWidget(strip);
     setFixedHeight(192);
     // Watched once everything exists: the filter reads the boxes.
-    cbbCount->lineEdit()->installEventFilter(this);
+    // The box takes the keys (its editor is its focus proxy): it is watched.
+    cbbCount->installEventFilter(this);
     for (QListWidget* list : lvGift)
         list->viewport()->installEventFilter(this);
 }
@@ -194,11 +195,12 @@ const GiftEntry* TGiftPanel::entryAt(QListWidget* list, const QPoint& pos) const
 
 bool TGiftPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbbCount->lineEdit() && event->type() == QEvent::KeyPress) {
-        // Digits, space and backspace only.
+    if (watched == cbbCount && event->type() == QEvent::KeyPress) {
+        // Of the keys that type, digits and space only; editing and moving keys pass.
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Space ||
+        const bool types = !text.isEmpty() && text[0].isPrint();
+        const bool passes = !types || text == QLatin1String(" ") ||
                             (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
         return !passes;
     }

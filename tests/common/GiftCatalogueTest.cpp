@@ -71,7 +71,8 @@ TEST_F(Gifts, GiftsWithNumbersOutOfRangeOrANegativePriceAreSkipped)
     const GiftCatalogue catalogue = read(
         QStringLiteral("<x><g id=\"1\"><a id=\"40000\"/><a id=\"102\" value=\"-5\"/><a id=\"103\" "
                        "value=\"2147483648\"/><a id=\"104\" type=\"70000\"/><a id=\"105\" "
-                       "value=\"2147483647\"/></g><g id=\"99999\"><a id=\"106\"/></g></x>"));
+                       "value=\"2147483647\"/><a id=\"107\" value=\"99999999999999999999\"/></g>"
+                       "<g id=\"99999\"><a id=\"106\"/></g></x>"));
     ASSERT_EQ(catalogue.entries().size(), 1);
     EXPECT_EQ(catalogue.entries()[0].id, 105);
 }

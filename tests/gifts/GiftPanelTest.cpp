@@ -162,11 +162,16 @@ TEST_F(Panel, ReceiversAreListedOnceRenamedAndRemoved)
 TEST_F(Panel, TheQuantityBoxTakesDigitsOnly)
 {
     panel.cbbCount->lineEdit()->clear();
-    panel.cbbCount->lineEdit()->setFocus();
-    QTest::keyClicks(panel.cbbCount->lineEdit(), "1a2-3 ");
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    panel.cbbCount->setFocus();
+    // Keys reach the box, as typed ones do.
+    QTest::keyClicks(panel.cbbCount, "1a2-3 ");
     EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("123 "));
-    QTest::keyClick(panel.cbbCount->lineEdit(), Qt::Key_Backspace);
-    EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("123"));
+    QTest::keyClick(panel.cbbCount, Qt::Key_Backspace);
+    QTest::keyClick(panel.cbbCount, Qt::Key_Left);
+    QTest::keyClick(panel.cbbCount, Qt::Key_Delete);
+    EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("12")) << "editing keys pass";
     panel.SetBalance(198000, 3000);
     EXPECT_EQ(panel.lblGold->text(), QStringLiteral("198000"));
     EXPECT_EQ(panel.lblScore->text(), QStringLiteral("3000"));
