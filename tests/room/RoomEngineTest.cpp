@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <sqlite3.h>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 using TestSupport::waitUntil;
 
@@ -900,4 +902,76 @@ TEST_F(RoomEngine, EveryGiftRefusalMovesNothing)
     Database store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->gold, 200000);
+}
+
+// Two accounts give each other 1,000 gifts each while the bank moves their
+// gold in and out: every gift once on the ledger, no coin made or lost.
+TEST_F(RoomEngine, GiftsAndBankMovesTogetherKeepEveryAccountExact)
+{
+    constexpr int Each = 1000;
+    EngineClient first;
+    ASSERT_TRUE(enterRoom(first, 1001, 10005));
+    EngineClient second;
+    ASSERT_TRUE(enterRoom(second, 1001, 10009));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(first, 10009) && hasUser(second, 10005); }));
+    Account start[2];
+    {
+        Database store;
+        ASSERT_TRUE(store.open(server.databasePath()));
+        start[0] = *store.account(10005);
+        start[1] = *store.account(10009);
+    }
+    std::atomic<bool> banking{true};
+    std::thread bank([&] {
+        LobbyClient lobby(server.lobbyPort());
+        for (int i = 0; banking && lobby.connected; ++i) {
+            const int32_t account = i % 4 < 2 ? 10005 : 10009;
+            const uint16_t operation = i % 2 == 0 ? 1 : 0; // out of the bank, then back in
+            lobby.request(HallProtocol::encode(
+                HallProtocol::BankRequestMessage{account, Md5Hex("demo123"), operation, 700}));
+        }
+    });
+    for (int i = 0; i < Each; ++i) {
+        first.engine()->SendGift(10009, 101, 1, "", 0);
+        second.engine()->SendGift(10005, 101, 1, "", 0);
+        if (i % 100 == 99)
+            QCoreApplication::processEvents();
+    }
+    const bool all = waitUntil(
+        [&] {
+            return first.eventsNamed("OnGift").size() == 2 * Each &&
+                   second.eventsNamed("OnGift").size() == 2 * Each;
+        },
+        60000);
+    banking = false;
+    bank.join();
+    ASSERT_TRUE(all) << first.eventsNamed("OnGift").size() << " and "
+                     << second.eventsNamed("OnGift").size() << " records";
+
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    const int32_t numbers[2] = {10005, 10009};
+    for (int i = 0; i < 2; ++i) {
+        const Account end = *store.account(numbers[i]);
+        // Each paid 10 gold per gift and earned 10 score per gift received.
+        EXPECT_EQ(int64_t(end.gold) + end.bank, int64_t(start[i].gold) + start[i].bank - 10 * Each)
+            << numbers[i];
+        EXPECT_EQ(end.score, start[i].score + 10 * Each) << numbers[i];
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT account, COUNT(*), COUNT(DISTINCT request_id) FROM ledger "
+                                 "WHERE kind = 'gift' GROUP BY account ORDER BY account",
+                                 -1, &rows, nullptr),
+              SQLITE_OK);
+    for (const int32_t account : numbers) {
+        ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(rows, 0), account);
+        EXPECT_EQ(sqlite3_column_int(rows, 1), Each) << "one row per gift";
+        EXPECT_EQ(sqlite3_column_int(rows, 2), Each) << "one row per request";
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
 }
