@@ -975,3 +975,40 @@ TEST_F(RoomEngine, GiftsAndBankMovesTogetherKeepEveryAccountExact)
     sqlite3_finalize(rows);
     sqlite3_close(db);
 }
+
+// The service killed in a burst of gifts: every gift the giver was told of
+// is on the ledger after a restart, none twice, and the balances match it.
+TEST_F(RoomEngine, AKilledServiceLosesNoGiftItTold)
+{
+    EngineClient giver;
+    ASSERT_TRUE(enterRoom(giver, 1001, 10005));
+    EngineClient taker;
+    ASSERT_TRUE(enterRoom(taker, 1001, 10002));
+    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10002); }));
+    for (int i = 0; i < 500; ++i)
+        giver.engine()->SendGift(10002, 101, 1, "", 0);
+    ASSERT_TRUE(waitUntil([&] { return giver.eventsNamed("OnGift").size() >= 50; }));
+    server.kill();
+    const auto told = static_cast<int>(giver.eventsNamed("OnGift").size());
+    ASSERT_TRUE(server.start(true)) << server.errors().toStdString();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* rows = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT COUNT(*), COUNT(DISTINCT request_id) FROM ledger "
+                                 "WHERE kind = 'gift' AND account = 10005",
+                                 -1, &rows, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(rows), SQLITE_ROW);
+    const int stored = sqlite3_column_int(rows, 0);
+    EXPECT_EQ(sqlite3_column_int(rows, 1), stored) << "none twice";
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    EXPECT_GE(stored, told) << "every gift told of is stored";
+    EXPECT_LE(stored, 500);
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    EXPECT_EQ(store.account(10005)->gold, 200000 - 10 * stored);
+    EXPECT_EQ(store.account(10002)->score, 2000 + 10 * stored);
+}
