@@ -64,7 +64,8 @@ protected:
                                   "<a id=\"102\" name=\"钻石戒指\" value=\"5000\"/></g>"
                                   "<g id=\"4\"><a id=\"403\" name=\"支票\" type=\"5\"/></g>"
                                   "<g id=\"5\"><a id=\"505\" name=\"群发\" type=\"7\"/></g>"
-                                  "<g id=\"7\"><a id=\"701\" name=\"无处\"/></g></x>")
+                                  "<g id=\"7\"><a id=\"701\" name=\"无处\"/></g>"
+                                  "<g id=\"0\"><a id=\"801\" name=\"零组\"/></g></x>")
                        .toUtf8());
         file.close();
         ASSERT_TRUE(catalogue.load(path));
@@ -102,7 +103,7 @@ TEST_F(Panel, GiftsGoOnTheTabOfTheirGroupWithShortCaptions)
     int listed = 0;
     for (QListWidget* list : panel.lvGift)
         listed += list->count();
-    EXPECT_EQ(listed, 4) << "group 7 is on no tab";
+    EXPECT_EQ(listed, 4) << "groups 7 and 0 are on no tab";
     EXPECT_EQ(panel.cbbCount->count(), 18);
     EXPECT_EQ(panel.cbbCount->itemText(5), QStringLiteral("520(我爱你)"));
     EXPECT_EQ(panel.cbbCount->currentText(), QString()) << "empty at start";

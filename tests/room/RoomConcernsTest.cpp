@@ -16,10 +16,13 @@
 #include "RoomUsers.h"
 #include "SendGate.h"
 #include "ShakeMotion.h"
+#include "TGiftInfoManager.h"
 #include "TestSupport.h"
 #include "TfrmMyGift.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -384,6 +387,45 @@ TEST_F(Room, GiftsCountAsSentOrReceivedAndAddUpPerGiftAndPeer)
     sink.OnGift(10003, 10001, "peer", "me", 5, 3, 2000000000, "rose", 0, 2000000000);
     EXPECT_EQ(statistic.GetItem(0, true)->Earned, 4000000040LL);
     EXPECT_EQ(statistic.GetItem(0, true)->Count, 4000000004LL);
+}
+
+TEST_F(Room, TheEnginesGiftQuestionsAreAnsweredFromBothCatalogues)
+{
+    QTemporaryDir folder;
+    const auto catalogue = [&folder](const char* name, const QString& xml) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(xml.toUtf8());
+        file.close();
+        return TGiftInfoManager::Read(path);
+    };
+    TGiftInfoManager giftCatalogue;
+    TGiftInfoManager worldCatalogue;
+    giftCatalogue.Adopt(catalogue(
+        "gift.xml", QStringLiteral("<x><g id=\"1\"><a id=\"101\" unit=\"朵\" value=\"10\"/>"
+                                   "<a id=\"102\" unit=\"个\" value=\"50\"/></g></x>")));
+    worldCatalogue.Adopt(catalogue(
+        "WorldGift.xml", QStringLiteral("<x><g id=\"1\"><a id=\"102\" unit=\"束\" value=\"1\"/>"
+                                        "<a id=\"801\" unit=\"颗\" value=\"900\"/></g></x>")));
+    gifts.SetCatalogues(&giftCatalogue, &worldCatalogue);
+    const auto unit = [this](int gift) { return Gbk::decode(sink.GetGiftUnit(gift)); };
+    EXPECT_EQ(unit(101), QStringLiteral("朵"));
+    EXPECT_EQ(unit(102), QStringLiteral("束")) << "\"个\" asks the world gifts";
+    EXPECT_EQ(unit(801), QStringLiteral("颗")) << "a world gift";
+    EXPECT_EQ(unit(555), QStringLiteral("个")) << "in neither";
+    EXPECT_TRUE(sink.IsTopPriced(102)) << "top of the gift catalogue";
+    EXPECT_TRUE(sink.IsTopPriced(801)) << "top of the world gifts";
+    EXPECT_FALSE(sink.IsTopPriced(101));
+
+    // A missing world catalogue: everything else still answers.
+    TGiftInfoManager noWorld;
+    noWorld.Adopt(TGiftInfoManager::Read(folder.filePath(QStringLiteral("none.xml"))));
+    EXPECT_TRUE(noWorld.loaded());
+    EXPECT_TRUE(noWorld.catalogue().isEmpty());
+    gifts.SetCatalogues(&giftCatalogue, &noWorld);
+    EXPECT_EQ(unit(102), QStringLiteral("个"));
+    EXPECT_EQ(unit(101), QStringLiteral("朵"));
 }
 
 TEST_F(Room, MicrophoneEventsReachTheirFrames)
