@@ -4,6 +4,7 @@
 #include "GiftPanelRules.h"
 #include "ImageList.h"
 #include "TGiftPanel.h"
+#include "TItemHintWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -142,6 +143,19 @@ TEST_F(Panel, AClickSendsTheQuantityToTheReceiverAndResetsTheBox)
     click(1, 0, Qt::ControlModifier);
     click(1, 0, {}, Qt::RightButton);
     EXPECT_EQ(gifts.size(), 2) << "only a plain left click";
+}
+
+TEST_F(Panel, TheHintFollowsThePointerOverTheGifts)
+{
+    QListWidget* list = panel.lvGift[0];
+    const QPoint diamond = list->visualItemRect(list->item(1)).center();
+    QTest::mouseMove(list->viewport(), diamond);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.FHintWindow->isVisible(); }, 2000));
+    EXPECT_EQ(panel.FHintWindow->text(), QStringLiteral("钻石戒指,价格:5000币"));
+    QTest::mouseMove(list->viewport(),
+                     {list->viewport()->width() - 3, list->viewport()->height() - 3});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.FHintWindow->isVisible(); }, 2000))
+        << "over no gift the hint goes";
 }
 
 TEST_F(Panel, ReceiversAreListedOnceRenamedAndRemoved)
