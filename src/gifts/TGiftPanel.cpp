@@ -6,12 +6,14 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,13 +99,32 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     grid->setColumnStretch(1, 1);
 
     FHintWindow = new TItemHintWindow(this);
+
+    // The caption bar with its roll button: the user may roll the shop up.
+    auto* caption = new QFrame(this);
+    caption->setFixedHeight(CaptionHeight);
+    caption->setStyleSheet(QStringLiteral("background: #dfe8f1;"));
+    btnRoll = new QToolButton(caption);
+    btnRoll->setAutoRaise(true);
+    btnRoll->setArrowType(Qt::UpArrow);
+    btnRoll->setFixedSize(CaptionHeight - 2, CaptionHeight - 2);
+    auto* captionRow = new QHBoxLayout(caption);
+    captionRow->setContentsMargins(4, 0, 1, 0);
+    captionRow->addWidget(new QLabel(QStringLiteral("礼物"), caption), 1);
+    captionRow->addWidget(btnRoll);
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(pcGift, 1);
+    body->addWidget(strip);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(pcGift, 1);
-    layout->addWidget(strip);
-    setFixedHeight(192);
-    // Watched once everything exists: the filter reads the boxes.
+    layout->addWidget(caption);
+    layout->addWidget(m_body, 1);
+    setFixedHeight(PanelHeight);
+    connect(btnRoll, &QToolButton::clicked, this, [this] { SetRolledUp(!rolledUp()); });
     // The box takes the keys (its editor is its focus proxy): it is watched.
     cbbCount->installEventFilter(this);
     for (QListWidget* list : lvGift)
@@ -124,6 +145,18 @@ void TGiftPanel::LoadGifts(const GiftCatalogue& gifts, const ImageList& pictures
                                          GiftCaption(gift), lvGift[gift.groupId - 1]);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<const void*>(&gift)));
     }
+}
+
+bool TGiftPanel::rolledUp() const
+{
+    return m_body->isHidden();
+}
+
+void TGiftPanel::SetRolledUp(bool rolledUp)
+{
+    m_body->setHidden(rolledUp);
+    btnRoll->setArrowType(rolledUp ? Qt::DownArrow : Qt::UpArrow);
+    setFixedHeight(rolledUp ? CaptionHeight : PanelHeight);
 }
 
 void TGiftPanel::AddReceiver(int32_t uid, const QString& nickName)

@@ -20,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QTabWidget;
+class QToolButton;
 class TItemHintWindow;
 
 class TGiftPanel : public QFrame
@@ -27,7 +28,14 @@ class TGiftPanel : public QFrame
     Q_OBJECT
 
 public:
+    static constexpr int PanelHeight = 192;
+    static constexpr int CaptionHeight = 21;
+
     explicit TGiftPanel(QWidget* parent = nullptr);
+
+    // Rolled up, only the caption bar shows; the roll button toggles it.
+    void SetRolledUp(bool rolledUp);
+    bool rolledUp() const;
 
     // Fills the six tabs from the catalogue, each gift's picture at its own
     // position in pictures; the entries stay the catalogue's.
@@ -44,6 +52,7 @@ public:
     // What a left click on the gift does (the list's click handler).
     void GiftClicked(const GiftEntry& gift);
 
+    QToolButton* btnRoll;
     QTabWidget* pcGift;
     QListWidget* lvGift[6];
     QComboBox* cbbReceiver;
@@ -67,5 +76,6 @@ protected:
 private:
     const GiftEntry* entryAt(QListWidget* list, const QPoint& pos) const;
 
+    QWidget* m_body;         // the tabs and the bottom strip, hidden when rolled up
     QStringList m_receivers; // user numbers, parallel to the receiver box's items
 };

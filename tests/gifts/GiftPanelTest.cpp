@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,18 @@ TEST_F(Panel, TheHintFollowsThePointerOverTheGifts)
                      {list->viewport()->width() - 3, list->viewport()->height() - 3});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.FHintWindow->isVisible(); }, 2000))
         << "over no gift the hint goes";
+}
+
+TEST_F(Panel, TheRollButtonRollsTheShopUpAndDown)
+{
+    EXPECT_EQ(panel.height(), TGiftPanel::PanelHeight);
+    panel.btnRoll->click();
+    EXPECT_TRUE(panel.rolledUp());
+    EXPECT_EQ(panel.height(), TGiftPanel::CaptionHeight);
+    EXPECT_FALSE(panel.pcGift->isVisible());
+    panel.btnRoll->click();
+    EXPECT_FALSE(panel.rolledUp());
+    EXPECT_TRUE(panel.pcGift->isVisible());
 }
 
 TEST_F(Panel, ReceiversAreListedOnceRenamedAndRemoved)
