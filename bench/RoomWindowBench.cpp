@@ -208,6 +208,17 @@ struct Program
     }
 };
 
+// A demo account's entry into room 1001 on the room port.
+TRoomLoginInfo demoLogin(int32_t uid, uint16_t port)
+{
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = uid;
+    login.PasswordDigest = Md5Hex("demo123");
+    login.Port = port;
+    return login;
+}
+
 bool startServer(ServerProcess& server)
 {
     if (!server.start())
@@ -257,12 +268,7 @@ void BM_LineFromEnterToAnotherUser(benchmark::State& state)
     QObject::connect(&connection, &RoomConnection::entered, [&entered] { entered = true; });
     connection.Create(&other.sink);
     connection.AddRoomServer(0x0100007F);
-    TRoomLoginInfo login;
-    login.RoomID = 1001;
-    login.UserID = 10002;
-    login.PasswordDigest = Md5Hex("demo123");
-    login.Port = server.roomPort();
-    connection.SetLoginAndEnter(login);
+    connection.SetLoginAndEnter(demoLogin(10002, server.roomPort()));
     if (!TestSupport::waitUntil([&] { return entered; }, 10000)) {
         state.SkipWithError("the other user did not enter");
         return;
@@ -296,13 +302,8 @@ std::unique_ptr<TfrmRoom> directWindow(TgSkarn& data, uint16_t port, int32_t uid
     auto window = std::make_unique<TfrmRoom>(data, nullptr, nullptr);
     if (!window->Create())
         return nullptr;
-    TRoomLoginInfo login;
-    login.RoomID = 1001;
-    login.UserID = uid;
-    login.PasswordDigest = Md5Hex("demo123");
-    login.Port = port;
     window->AddRoomServer(0x0100007F);
-    window->SetLoginAndEnter(login);
+    window->SetLoginAndEnter(demoLogin(uid, port));
     return window;
 }
 
@@ -382,12 +383,7 @@ void BM_GiftClickToReceiversLine(benchmark::State& state)
     });
     taker.connection.Create(&taker.sink);
     taker.connection.AddRoomServer(0x0100007F);
-    TRoomLoginInfo login;
-    login.RoomID = 1001;
-    login.UserID = 10002;
-    login.PasswordDigest = Md5Hex("demo123");
-    login.Port = server.roomPort();
-    taker.connection.SetLoginAndEnter(login);
+    taker.connection.SetLoginAndEnter(demoLogin(10002, server.roomPort()));
     if (!giver || !TestSupport::waitUntil(
                       [&] {
                           return giver->users().FindUser(10002) &&

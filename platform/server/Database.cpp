@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -395,13 +396,20 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     Transaction transaction(m_db);
     if (!transaction.open())
         return outcome;
-    Statement payer(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
-    payer.bind(1, entry.account);
-    if (payer.step() != SQLITE_ROW)
+    // An account's gold and score as the store holds them now; nothing when it is missing.
+    const auto balances = [this](int32_t number) -> std::optional<std::pair<int64_t, int64_t>> {
+        Statement row(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
+        row.bind(1, number);
+        if (row.step() != SQLITE_ROW)
+            return std::nullopt;
+        return std::pair{row.integer(0), row.integer(1)};
+    };
+    const auto payer = balances(entry.account);
+    if (!payer)
         return outcome;
-    const int64_t gold = payer.integer(0);
+    const int64_t gold = payer->first;
     outcome.gold = static_cast<int32_t>(gold);
-    outcome.score = static_cast<int32_t>(payer.integer(1));
+    outcome.score = static_cast<int32_t>(payer->second);
     // The request's identity is its 64 bits, kept as SQLite's signed integer.
     const auto requestId = static_cast<int64_t>(entry.requestId);
     Statement earlier(m_db, "SELECT 1 FROM ledger WHERE account = ? AND request_id = ?");
@@ -416,12 +424,11 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     }
     constexpr int64_t Most = std::numeric_limits<int32_t>::max();
     if (entry.receiver != 0) {
-        Statement receiver(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
-        receiver.bind(1, entry.receiver);
-        if (receiver.step() != SQLITE_ROW)
+        const auto receiver = balances(entry.receiver);
+        if (!receiver)
             return outcome;
-        outcome.receiverGold = receiver.integer(0) + entry.goldCredit;
-        outcome.receiverScore = receiver.integer(1) + entry.scoreCredit;
+        outcome.receiverGold = receiver->first + entry.goldCredit;
+        outcome.receiverScore = receiver->second + entry.scoreCredit;
         if (outcome.receiverGold > Most || outcome.receiverScore > Most) {
             outcome.result = TransferResult::OverCap;
             return outcome;
