@@ -282,8 +282,9 @@ void BM_LineFanOut(benchmark::State& state)
 BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Gifts from two senders to each other in room 1001, each priced, paid,
-// credited and written to the ledger in a transaction of its own on a file
-// store, at the store's durable sync setting: gifts committed per second.
+// credited and written to the ledger in a savepoint of its own, on a file
+// store at its durable sync setting. The argument is the gifts the room
+// service takes in one turn, committed together: gifts committed per second.
 void BM_GiftsCommittedPerSecond(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -295,19 +296,29 @@ void BM_GiftsCommittedPerSecond(benchmark::State& state)
     house.LoadGiftCatalogue(QStringLiteral(TIVANO_DIST_DIR));
     house.receive(1, RoomProtocol::encodeMessage(entryOf(10009)));
     house.receive(2, RoomProtocol::encodeMessage(entryOf(10010)));
+    const int64_t perTurn = state.range(0);
     uint64_t request = 0;
     for (auto _ : state) {
-        ++request;
-        RoomProtocol::Envelope gift;
-        gift.mutable_gift()->set_to_user(request % 2 ? 10010 : 10009);
-        gift.mutable_gift()->set_gift(101);
-        gift.mutable_gift()->set_quantity(1);
-        gift.mutable_gift()->set_request_id(request);
-        house.receive(request % 2 ? 1 : 2, RoomProtocol::encodeMessage(gift));
+        Database::Batch batch(database);
+        for (int64_t i = 0; i < perTurn; ++i) {
+            ++request;
+            RoomProtocol::Envelope gift;
+            gift.mutable_gift()->set_to_user(request % 2 ? 10010 : 10009);
+            gift.mutable_gift()->set_gift(101);
+            gift.mutable_gift()->set_quantity(1);
+            gift.mutable_gift()->set_request_id(request);
+            house.receive(request % 2 ? 1 : 2, RoomProtocol::encodeMessage(gift));
+        }
+        if (!batch.commit())
+            state.SkipWithError("the store refused a turn");
     }
-    state.SetItemsProcessed(state.iterations());
+    state.SetItemsProcessed(state.iterations() * perTurn);
 }
-BENCHMARK(BM_GiftsCommittedPerSecond)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2));
+BENCHMARK(BM_GiftsCommittedPerSecond)
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(BenchMinTime(2));
 
 // Fills room 1001's black-list and banned addresses with rows rows each,
 // in one transaction of the store's file (the store writes row by row).

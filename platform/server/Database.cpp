@@ -74,25 +74,31 @@ bool exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// A transaction that rolls back unless committed.
+// A transaction that rolls back unless committed. Inside a room turn's batch
+// it is a savepoint of the batch, so a failed move undoes only itself.
 class Transaction
 {
 public:
-    explicit Transaction(sqlite3* db) : m_db(db), m_open(exec(db, "BEGIN IMMEDIATE")) {}
+    explicit Transaction(sqlite3* db)
+        : m_db(db), m_nested(sqlite3_get_autocommit(db) == 0),
+          m_open(exec(db, m_nested ? "SAVEPOINT move" : "BEGIN IMMEDIATE"))
+    {
+    }
     ~Transaction()
     {
         if (m_open)
-            exec(m_db, "ROLLBACK");
+            exec(m_db, m_nested ? "ROLLBACK TO move; RELEASE move" : "ROLLBACK");
     }
     bool open() const { return m_open; }
     bool commit()
     {
         m_open = false;
-        return exec(m_db, "COMMIT");
+        return exec(m_db, m_nested ? "RELEASE move" : "COMMIT");
     }
 
 private:
     sqlite3* m_db;
+    bool m_nested;
     bool m_open;
 };
 
@@ -234,6 +240,32 @@ Database::~Database()
 {
     if (m_db)
         sqlite3_close(m_db);
+}
+
+Database::Batch::Batch(Database& database)
+    : m_lock(database.m_mutex), m_db(database.m_db), m_open(exec(m_db, "BEGIN IMMEDIATE"))
+{
+}
+
+Database::Batch::~Batch()
+{
+    if (m_open)
+        exec(m_db, "ROLLBACK");
+}
+
+bool Database::Batch::commit()
+{
+    // Without a batch every write committed on its own.
+    if (!m_open)
+        return true;
+    m_open = false;
+    // A write that failed badly may have ended the transaction already.
+    if (sqlite3_get_autocommit(m_db) != 0)
+        return false;
+    if (exec(m_db, "COMMIT"))
+        return true;
+    exec(m_db, "ROLLBACK");
+    return false;
 }
 
 bool Database::open(const QString& path, QString* error)

@@ -2,8 +2,9 @@
 
 // The platform's store: accounts with their balances and password verifiers,
 // hall areas and rooms, room roles and bans, in one SQLite file. One connection, serialised by a
-// mutex, serves the lobby and web threads; every statement is
-// parameterised and every balance change is one transaction.
+// mutex, serves the lobby, web and room threads; every statement is
+// parameterised and every balance change is one transaction, or one savepoint
+// of a room turn's batch.
 
 #include "HallProtocol.h"
 
@@ -170,11 +171,30 @@ public:
     bool addFavourite(int32_t account, int32_t room);
     QList<int32_t> favourites(int32_t account);
 
+    // Holds the store for one turn of the room service: its writes land in
+    // one transaction, each balance move in a savepoint of its own, so a
+    // turn's gifts cost one sync. Other threads wait for the turn's end.
+    class Batch
+    {
+    public:
+        explicit Batch(Database& database);
+        ~Batch(); // rolls back unless committed
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // False when the turn's writes are lost.
+        bool commit();
+
+    private:
+        std::unique_lock<std::recursive_mutex> m_lock;
+        sqlite3* m_db;
+        bool m_open;
+    };
+
 private:
     bool migrate(QString* error);
     // column is one of ours, never outside input.
     template <typename Key> std::optional<Account> findAccount(const char* column, const Key& key);
 
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     sqlite3* m_db = nullptr;
 };

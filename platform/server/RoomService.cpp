@@ -1,7 +1,9 @@
 #include "RoomService.h"
 
+#include <QDebug>
+
 RoomService::RoomService(Database& database, const ServerConfig& config)
-    : m_config(config), m_house(database, *this)
+    : m_database(database), m_config(config), m_house(database, *this)
 {
     m_house.LoadGiftCatalogue(config.installDir);
 }
@@ -35,28 +37,8 @@ void RoomService::stop()
 void RoomService::run()
 {
     while (m_running) {
-        m_peer.WaitForPacket(std::chrono::milliseconds(50));
-        while (auto packet = m_peer.Receive()) {
-            if (packet->data.empty())
-                continue;
-            switch (packet->data[0]) {
-            case net::PacketId::NewIncoming:
-                m_house.connected(packet->connection, packet->address);
-                break;
-            case net::PacketId::MessageUser:
-                m_house.receive(
-                    packet->connection,
-                    QByteArrayView(reinterpret_cast<const char*>(packet->data.data()) + 1,
-                                   static_cast<qsizetype>(packet->data.size()) - 1));
-                break;
-            case net::PacketId::DisconnectNotice:
-            case net::PacketId::ConnectionLost:
-                m_house.disconnected(packet->connection);
-                break;
-            default:
-                break;
-            }
-        }
+        if (!turn())
+            m_peer.WaitForPacket(std::chrono::milliseconds(50));
         std::vector<BalanceChange> balances;
         {
             const std::lock_guard lock(m_balancesMutex);
@@ -65,6 +47,72 @@ void RoomService::run()
         for (const BalanceChange& change : balances)
             m_house.balanceChanged(change.account, change.gold, change.score);
         m_house.tick();
+    }
+}
+
+bool RoomService::turn()
+{
+    // Bounds how long the lobby and web threads wait for the store.
+    constexpr int MaxTurnPackets = 256;
+    std::unique_ptr<net::Packet> packet = m_peer.Receive();
+    if (!packet)
+        return false;
+    std::vector<ConnectionId> senders;
+    bool stored = false;
+    {
+        Database::Batch batch(m_database);
+        m_holding = true;
+        for (int taken = 0; packet;
+             packet = ++taken < MaxTurnPackets ? m_peer.Receive() : nullptr) {
+            if (!packet->data.empty() && packet->data[0] == net::PacketId::MessageUser)
+                senders.push_back(packet->connection);
+            handle(*packet);
+        }
+        m_holding = false;
+        stored = batch.commit();
+    }
+    std::vector<Held> held;
+    held.swap(m_held);
+    if (!stored) {
+        // The turn's writes are gone, so what it said is dropped; its senders
+        // are let go and find the store's own state when they come back.
+        qWarning().noquote() << "room: the store lost a turn's writes; disconnecting"
+                             << senders.size() << "senders";
+        for (const ConnectionId connection : senders) {
+            m_peer.CloseConnection(connection, true);
+            m_house.disconnected(connection);
+        }
+        return true;
+    }
+    for (const Held& message : held) {
+        if (message.packet.isEmpty())
+            m_peer.CloseConnection(message.connection, true);
+        else
+            m_peer.Send(message.packet.constData(), static_cast<size_t>(message.packet.size()),
+                        message.connection);
+    }
+    return true;
+}
+
+void RoomService::handle(const net::Packet& packet)
+{
+    if (packet.data.empty())
+        return;
+    switch (packet.data[0]) {
+    case net::PacketId::NewIncoming:
+        m_house.connected(packet.connection, packet.address);
+        break;
+    case net::PacketId::MessageUser:
+        m_house.receive(packet.connection,
+                        QByteArrayView(reinterpret_cast<const char*>(packet.data.data()) + 1,
+                                       static_cast<qsizetype>(packet.data.size()) - 1));
+        break;
+    case net::PacketId::DisconnectNotice:
+    case net::PacketId::ConnectionLost:
+        m_house.disconnected(packet.connection);
+        break;
+    default:
+        break;
     }
 }
 
@@ -78,10 +126,14 @@ void RoomService::send(ConnectionId connection, const RoomProtocol::Envelope& me
 {
     QByteArray packet = RoomProtocol::encodeMessage(message);
     packet.prepend(static_cast<char>(net::PacketId::MessageUser));
+    if (m_holding)
+        return m_held.push_back({connection, std::move(packet)});
     m_peer.Send(packet.constData(), static_cast<size_t>(packet.size()), connection);
 }
 
 void RoomService::close(ConnectionId connection)
 {
+    if (m_holding)
+        return m_held.push_back({connection, {}});
     m_peer.CloseConnection(connection, true);
 }

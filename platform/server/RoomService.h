@@ -2,7 +2,9 @@
 
 // The room service: every room on one UDP port. A worker thread takes the
 // packets from the transport and hands them to the rooms; the rooms answer
-// through the transport. Stopping sends every client the disconnection
+// through the transport. Each turn's writes are committed together and what
+// the turn says is held until they are: a client is never told of a gift the
+// store could still lose. Stopping sends every client the disconnection
 // notice, which their engines report as a lost link.
 
 #include "RoomHouse.h"
@@ -30,13 +32,26 @@ public:
 
 private:
     void run();
+    // Takes up to MaxTurnPackets waiting packets in one batch of the store;
+    // false when none was waiting.
+    bool turn();
+    void handle(const net::Packet& packet);
     void send(ConnectionId connection, const RoomProtocol::Envelope& message) override;
     void close(ConnectionId connection) override;
 
+    Database& m_database;
     const ServerConfig& m_config;
     net::Peer m_peer;
     RoomHouse m_house;
     std::atomic<bool> m_running{false};
+    // What the present turn sends or closes; an empty packet closes.
+    struct Held
+    {
+        ConnectionId connection;
+        QByteArray packet;
+    };
+    bool m_holding = false;
+    std::vector<Held> m_held;
     std::thread m_worker;
     struct BalanceChange
     {

@@ -264,3 +264,48 @@ TEST_F(House, ChargesAndBankMovesTogetherLoseNoCoin)
 }
 
 } // namespace
+
+// A room turn's batch: its moves commit together, a refused move leaves the
+// others, a batch given up leaves nothing (not even its request IDs), and the
+// bank's thread waits for the turn instead of writing into it.
+TEST_F(House, ATurnsBatchCommitsItsMovesTogether)
+{
+    const auto charge = [this](uint64_t requestId, int64_t cost) {
+        LedgerEntry entry;
+        entry.kind = QStringLiteral("loudspeaker");
+        entry.account = 10005;
+        entry.requestId = requestId;
+        entry.cost = cost;
+        return db.transfer(entry).result;
+    };
+    const int32_t gold = db.account(10005)->gold;
+    {
+        Database::Batch abandoned(db);
+        EXPECT_EQ(charge(1, 100), TransferResult::Done);
+    }
+    EXPECT_EQ(db.account(10005)->gold, gold) << "nothing of a batch given up";
+
+    std::atomic<bool> committed{false};
+    std::atomic<bool> bankWaited{false};
+    std::thread bank;
+    {
+        Database::Batch batch(db);
+        EXPECT_EQ(charge(1, 100), TransferResult::Done) << "the abandoned ID is free again";
+        EXPECT_EQ(charge(1, 100), TransferResult::Repeated);
+        EXPECT_EQ(charge(2, int64_t(gold)), TransferResult::Short);
+        EXPECT_EQ(charge(3, 200), TransferResult::Done);
+        // The room thread's own reads and writes go on inside its batch.
+        EXPECT_EQ(db.bank(10005, BankOperation::Deposit, 1000).error, "");
+        bank = std::thread([&] {
+            db.bank(10005, BankOperation::Withdraw, 1000);
+            bankWaited = committed.load();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        committed = true;
+        EXPECT_TRUE(batch.commit());
+    }
+    bank.join();
+    EXPECT_TRUE(bankWaited) << "the bank wrote inside the turn";
+    EXPECT_EQ(db.account(10005)->gold, gold - 300);
+    EXPECT_EQ(charge(3, 200), TransferResult::Repeated) << "committed with the batch";
+}
