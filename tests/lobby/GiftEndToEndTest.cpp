@@ -1,7 +1,8 @@
 // Gifts between room windows of the real program through a real
 // tivano-server: the panel's click moves the price in the store and in both
 // panels, both parties list the gift under "我的礼物", a bystander sees the
-// line and may relay it, and what cannot be paid moves nothing.
+// line and may relay it, masks 3 and 5 hide the line and the prompt, and
+// what cannot be paid moves nothing.
 
 #include "Database.h"
 #include "RoomGiftShop.h"
@@ -128,6 +129,24 @@ TEST_F(GiftWindows, AGiftFromThePanelMovesItsPriceAndEveryWindowFollows)
     EXPECT_FALSE(viewHolds(taker->frameChatView->hcvPrivate, QStringLiteral("送给您")));
     TMaskOffSet::instance().SetMasked(5, false);
 
+    // Mask 3 keeps gift lines out of the public view; the parties' records still come.
+    TMaskOffSet::instance().SetMasked(3, true);
+    manager->frameChatView->hcvPublic->Clear();
+    ASSERT_TRUE(clickGift(giver->pnlGift, 101));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const TGiftStatItem* roses = taker->gifts().statistic().GetItem(0, true);
+            return roses && roses->Count == 522;
+        },
+        10000));
+    TMaskOffSet::instance().SetMasked(3, false);
+    // A line after it, on the same ordered channel, shows the masked one was handled.
+    ASSERT_TRUE(clickGift(giver->pnlGift, 102));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return viewHolds(manager->frameChatView->hcvPublic, QStringLiteral("巧克力")); },
+        10000));
+    EXPECT_FALSE(viewHolds(manager->frameChatView->hcvPublic, QStringLiteral("玫瑰")));
+
     // What cannot be paid moves nothing.
     giver->pnlGift->cbbCount->setEditText(QStringLiteral("999999"));
     ASSERT_TRUE(clickGift(giver->pnlGift, 503));
@@ -140,7 +159,7 @@ TEST_F(GiftWindows, AGiftFromThePanelMovesItsPriceAndEveryWindowFollows)
     {
         Database store;
         ASSERT_TRUE(store.open(server.databasePath()));
-        EXPECT_EQ(store.account(10005)->gold, 193790);
+        EXPECT_EQ(store.account(10005)->gold, 193730);
     }
 
     // Closing the room shows its gifts in the hall's window.
