@@ -33,6 +33,13 @@ int32_t GiftQuantity(const QString& boxText)
     return ok ? quantity : 1;
 }
 
+bool QuantityKeyPasses(const QString& keyText)
+{
+    const bool types = !keyText.isEmpty() && keyText[0].isPrint();
+    return !types || keyText == QLatin1String(" ") ||
+           (keyText.size() == 1 && keyText[0] >= u'0' && keyText[0] <= u'9');
+}
+
 QString GiftCaption(const GiftEntry& gift)
 {
     return Gbk::cutToBytes(gift.name, 6);

@@ -18,6 +18,11 @@ QStringList GiftQuantityPresets();
 // number gives 1. Zero or less sends nothing.
 int32_t GiftQuantity(const QString& boxText);
 
+// Whether a key with this text may reach a quantity or amount box: of the
+// keys that type, digits and space only; keys that type nothing (editing,
+// moving) pass.
+bool QuantityKeyPasses(const QString& keyText);
+
 // The caption of a gift on its tab: the first 6 GBK bytes of its name
 // (three Chinese characters), cut on a character boundary.
 QString GiftCaption(const GiftEntry& gift);

@@ -68,12 +68,8 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     strip->setFixedHeight(60);
     cbbReceiver = new QComboBox(strip);
     cbbReceiver->setFixedWidth(110);
-    cbbCount = new QComboBox(strip);
-    cbbCount->setEditable(true);
-    cbbCount->setCompleter(nullptr);
-    cbbCount->setMaxVisibleItems(12);
+    cbbCount = new TGiftQuantityBox(GiftQuantityPresets(), 12, strip);
     cbbCount->setFixedWidth(65);
-    cbbCount->addItems(GiftQuantityPresets());
     cbbCount->setCurrentIndex(-1);
     cbbCount->setEditText(QString());
     lblScore = new QLabel(QStringLiteral("0"), strip);
@@ -126,7 +122,6 @@ TGiftPanel::TGiftPanel(QWidget* parent) : QFrame(parent)
     setFixedHeight(PanelHeight);
     connect(btnRoll, &QToolButton::clicked, this, [this] { SetRolledUp(!rolledUp()); });
     // The box takes the keys (its editor is its focus proxy): it is watched.
-    cbbCount->installEventFilter(this);
     for (QListWidget* list : lvGift)
         list->viewport()->installEventFilter(this);
 }
@@ -228,15 +223,6 @@ const GiftEntry* TGiftPanel::entryAt(QListWidget* list, const QPoint& pos) const
 
 bool TGiftPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbbCount && event->type() == QEvent::KeyPress) {
-        // Of the keys that type, digits and space only; editing and moving keys pass.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        const bool types = !text.isEmpty() && text[0].isPrint();
-        const bool passes = !types || text == QLatin1String(" ") ||
-                            (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
-        return !passes;
-    }
     for (QListWidget* list : lvGift) {
         if (watched != list->viewport())
             continue;

@@ -8,6 +8,7 @@
 // and the room acts.
 
 #include "GiftCatalogue.h"
+#include "TGiftQuantityBox.h"
 
 #include <QFrame>
 #include <QStringList>
@@ -56,7 +57,7 @@ public:
     QTabWidget* pcGift;
     QListWidget* lvGift[6];
     QComboBox* cbbReceiver;
-    QComboBox* cbbCount;
+    TGiftQuantityBox* cbbCount;
     QLabel* lblScore;
     QLabel* lblGold;
     QLabel* lblExchange; // "积分兑换"

@@ -200,6 +200,11 @@ TEST_F(Panel, TheQuantityBoxTakesDigitsOnly)
     QTest::keyClick(panel.cbbCount, Qt::Key_Left);
     QTest::keyClick(panel.cbbCount, Qt::Key_Delete);
     EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("12")) << "editing keys pass";
+    QTest::keyClicks(panel.cbbCount->lineEdit(), "x4");
+    EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("124")) << "typed into the edit itself";
+    QTest::keyClick(panel.cbbCount, Qt::Key_Return);
+    EXPECT_EQ(panel.cbbCount->count(), 18) << "Enter adds no preset";
+    EXPECT_EQ(panel.cbbCount->currentText(), QStringLiteral("124"));
     panel.SetBalance(198000, 3000);
     EXPECT_EQ(panel.lblGold->text(), QStringLiteral("198000"));
     EXPECT_EQ(panel.lblScore->text(), QStringLiteral("3000"));
