@@ -1,5 +1,6 @@
 #include "RoomHouse.h"
 
+#include "AppPaths.h"
 #include "BroadcastRules.h"
 #include "ChatTextRules.h"
 #include "Gbk.h"
@@ -10,7 +11,7 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
+#include <QSet>
 
 using namespace RoomProtocol;
 
@@ -521,7 +522,8 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
 void RoomHouse::LoadGiftCatalogue(const QString& installDir)
 {
     m_gifts = GiftCatalogue();
-    if (!m_gifts.load(QDir(installDir).filePath(QStringLiteral("GiftItem/gift.xml"))))
+    // Names in an installation are matched without regard to case, as the client does.
+    if (!m_gifts.load(AppPaths::resolve(installDir, QStringLiteral("GiftItem/gift.xml"))))
         qWarning().noquote() << "room: no gift catalogue under" << installDir;
 }
 
@@ -591,9 +593,11 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
     body->set_name(gbk(gift->name));
     body->set_cost(cost);
     body->set_earned(cost);
+    // The line names both parties: a hidden one stays hidden from who cannot see it.
     for (const ConnectionId other : m_rooms.at(sender.room).sessions) {
         const Session& viewer = m_sessions.at(other);
-        if (other == sender.connection || other == receiver->connection || sees(viewer, sender))
+        if (other == sender.connection || other == receiver->connection ||
+            (sees(viewer, sender) && sees(viewer, *receiver)))
             m_outbox.send(other, line);
     }
 }
@@ -649,6 +653,17 @@ void RoomHouse::balanceChanged(int32_t account, int32_t gold, int32_t score)
         session.account.gold = gold;
         session.account.score = score;
         m_outbox.send(connection, balance);
+    }
+}
+
+void RoomHouse::reloadBalances()
+{
+    QSet<int32_t> accounts;
+    for (const auto& [connection, session] : m_sessions)
+        accounts.insert(session.account.number);
+    for (const int32_t number : accounts) {
+        if (const std::optional<Account> stored = m_database.account(number))
+            balanceChanged(number, stored->gold, stored->score);
     }
 }
 

@@ -75,6 +75,9 @@ public:
     void LoadGiftCatalogue(const QString& installDir);
     // An account's new balances, to every session of the account in any room.
     void balanceChanged(int32_t account, int32_t gold, int32_t score);
+    // Every session's balances read again from the store and told, after
+    // writes the store lost.
+    void reloadBalances();
 
     // Visible users per room, for the hall's navigation list; any thread.
     QHash<int32_t, int> onlineCounts() const;

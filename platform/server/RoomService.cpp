@@ -82,6 +82,7 @@ bool RoomService::turn()
             m_peer.CloseConnection(connection, true);
             m_house.disconnected(connection);
         }
+        m_house.reloadBalances();
         return true;
     }
     for (const Held& message : held) {
