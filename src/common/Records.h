@@ -156,6 +156,8 @@ struct TIconAnimation
     static TIconAnimation still(int16_t index) { return {index, index, index}; }
     static TIconAnimation frames(int16_t first, int16_t last) { return {first, last, first}; }
     bool isNone() const { return First < 0 && Last < 0 && Current < 0; }
+    // One step: the next frame, back to the first after the last.
+    void Advance() { Current = Current == Last ? First : static_cast<int16_t>(Current + 1); }
 };
 
 // One user in the room as the user list keeps it.

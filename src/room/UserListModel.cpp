@@ -102,7 +102,7 @@ void UserListModel::advanceAnimations(int firstRow, int lastRow)
 {
     for (TUserListItem* user : std::as_const(m_rows)) {
         for (TIconAnimation& animation : user->Icons)
-            AdvanceAnimation(animation);
+            animation.Advance();
     }
     firstRow = std::max(firstRow, 0);
     lastRow = std::min(lastRow, static_cast<int>(m_rows.size()) - 1);

@@ -329,11 +329,3 @@ QString UserListHint(const TUserListItem& user, int column)
         return {};
     }
 }
-
-void AdvanceAnimation(TIconAnimation& animation)
-{
-    if (animation.Current == animation.Last)
-        animation.Current = animation.First;
-    else
-        ++animation.Current;
-}

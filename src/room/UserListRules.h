@@ -42,6 +42,3 @@ qsizetype UserListInsertRow(const QList<int16_t>& keys, int16_t key);
 QString UserMicHint(const TUserListItem& user);
 // The hint over a column (0-4) of the user's row; empty for none.
 QString UserListHint(const TUserListItem& user, int column);
-
-// One animation step: the next frame, back to the first after the last.
-void AdvanceAnimation(TIconAnimation& animation);

@@ -106,7 +106,7 @@ TEST(UserList, PicturesOfARow)
 
     TIconAnimation animation = TIconAnimation::frames(59, 62);
     for (const int expected : {60, 61, 62, 59}) {
-        AdvanceAnimation(animation);
+        animation.Advance();
         EXPECT_EQ(animation.Current, expected);
     }
 }
