@@ -7,10 +7,13 @@
 #include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
+#include "TfrmSimpleGift.h"
 #include "TgSkarn.h"
 #include "TivanoApplication.h"
 
 #include <QWindow>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -69,6 +72,8 @@ int main(int argc, char* argv[])
         application.setStyleSheet(dataModule.skinData1);
     WriteDebugLine(QStringLiteral("start: data module created"));
 
+    // Made after the login dialog; kept until the hall and its rooms are gone.
+    std::unique_ptr<TfrmSimpleGift> simpleGift;
     QImage hint;
     dataModule.resources().LoadJpeg(hint, QStringLiteral("loginhint"), QStringLiteral("JPG"));
     TfrmHall hall(dataModule.FaceList, dataModule.imgLstNavigation, QPixmap::fromImage(hint));
@@ -76,6 +81,9 @@ int main(int argc, char* argv[])
     TfrmLogin login(hall, dataModule.resources());
     hall.attach(login);
     WriteDebugLine(QStringLiteral("start: login dialog created"));
+    // One quick-gift chooser for every room.
+    simpleGift = std::make_unique<TfrmSimpleGift>(dataModule.gGiftInfoManager);
+    hall.SetSimpleGift(simpleGift.get());
 
     // The moment a user first sees the program.
     login.winId();

@@ -12,6 +12,7 @@
 #include "NavigateManager.h"
 #include "NetUtils.h"
 #include "ProgramVersion.h"
+#include "RoomGiftShop.h"
 #include "RoomScheme.h"
 #include "TfrmExitMsg.h"
 #include "TfrmHideLogon.h"
@@ -484,6 +485,7 @@ TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
         return nullptr;
     }
     room->SetCloseCallback([this](const TGiftStatistic& statistic) { ShowMyGift(statistic); });
+    room->giftShop().SetSimpleGift(m_simpleGift);
     // The fonts read at login; a room's change holds for the next rooms too.
     room->SetFontTexts(AccountFiles::currentFonts());
     connect(room, &TfrmRoom::fontChanged, this, [](FontSlot slot, const QString& text) {

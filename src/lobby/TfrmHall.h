@@ -27,6 +27,7 @@ class QPushButton;
 class QWebEngineView;
 class RoomCreationHint;
 class TGiftStatistic;
+class TfrmSimpleGift;
 class TNavigateManager;
 class TfrmRoom;
 class TfrmExitMsg;
@@ -54,6 +55,8 @@ public:
 
     // Connects the login dialog to the session's outcomes.
     void attach(TfrmLogin& login);
+    // The program's quick-gift chooser, handed to every room window.
+    void SetSimpleGift(TfrmSimpleGift* simpleGift) { m_simpleGift = simpleGift; }
 
     // A navigation of the hall browser: room links open rooms, the rest load.
     // Returns whether the address may load.
@@ -129,6 +132,7 @@ private:
     TNavigateManager* m_navigation;
     NavigationModel m_navigationModel;
     QList<QPointer<TfrmRoom>> m_rooms; // every room window opened, gone ones as null
+    TfrmSimpleGift* m_simpleGift = nullptr;
     // The open window of that room, or none.
     TfrmRoom* openRoom(int32_t roomNumber) const;
     RoomEntry m_entry;

@@ -58,6 +58,12 @@ void RoomActions::SendGift(int32_t toUid, int32_t gift, int32_t count, const QSt
         m_engine->SendGift(toUid, gift, count, Gbk::encode(message).constData(), world ? 1 : 0);
 }
 
+void RoomActions::SendCheque(int32_t toUid, int32_t gift, int32_t amount, const QString& nickName)
+{
+    if (m_engine)
+        m_engine->SendCheque(toUid, gift, amount, Gbk::encode(nickName).constData());
+}
+
 void RoomActions::SendLoudspeaker(const QString& chatText, bool world)
 {
     if (m_engine)

@@ -109,6 +109,8 @@ public:
     // A gift (with a message, or to the whole platform) for a user; the
     // room service prices, checks and charges it.
     void SendGift(int32_t toUid, int32_t gift, int32_t count, const QString& message, bool world);
+    // A cheque of amount 万 (10,000 gold) on the cheque gift.
+    void SendCheque(int32_t toUid, int32_t gift, int32_t amount, const QString& nickName);
     // Broadcasts to the whole room; the room service checks and charges.
     void SendLoudspeaker(const QString& chatText, bool world);
     void SendTempNotice(const QString& chatText);

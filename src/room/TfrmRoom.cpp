@@ -300,23 +300,23 @@ void TfrmRoom::wireConcerns()
                 frameChatView->SetChatTarget(uid, nickName);
                 frameChatView->hceChat->setFocus();
             });
-    m_giftShop = new RoomGiftShop(*pnlGift, m_data.gGiftInfoManager, m_gifts, m_users, m_chat,
-                                  m_connection.actions(), this);
+    m_giftShop =
+        new RoomGiftShop(*pnlGift, m_data, m_gifts, m_users, m_chat, m_connection.actions(), this);
     const auto chooseReceiver = [this](int32_t uid, const QString& nickName) {
         m_giftShop->ChooseReceiver(uid, nickName);
     };
     connect(m_userMenu, &RoomUserMenu::giftReceiverChosen, this, chooseReceiver);
     connect(pnlUserList, &TUserListPanel::OnSelectUserToGift, this, chooseReceiver);
-    // The gift dialogs and seals are not built yet: their entries say so.
+    connect(m_userMenu, &RoomUserMenu::giftMessageRequested, m_giftShop,
+            &RoomGiftShop::ShowGiftMessage);
+    connect(m_userMenu, &RoomUserMenu::worldGiftRequested, m_giftShop,
+            &RoomGiftShop::ShowWorldGift);
+    // The seals are not built yet: their entries say so.
     const auto notOpenYet = [this](QAction* entry) {
         return [this, entry](int32_t, const QString&) {
             m_chat.SystemMessage(QStringLiteral("“%1”功能暂未开放。").arg(entry->text()));
         };
     };
-    connect(m_userMenu, &RoomUserMenu::giftMessageRequested, this,
-            notOpenYet(m_userMenu->miGiftAttachMessage));
-    connect(m_userMenu, &RoomUserMenu::worldGiftRequested, this,
-            notOpenYet(m_userMenu->miGiveWorldGiftProp));
     connect(m_userMenu, &RoomUserMenu::sealRequested, this, notOpenYet(m_userMenu->miSeal));
     connect(m_userMenu, &RoomUserMenu::clearSealRequested, this,
             notOpenYet(m_userMenu->miClearSeal));
