@@ -280,9 +280,16 @@ void ClientEngine::SendGift(int32_t receiver, int32_t gift, int32_t quantity, co
     body->set_request_id(m_nextRequestId++);
     sendInRoom(request);
 }
-void ClientEngine::SendCheque(int32_t, int32_t, int32_t, const char*)
+// The nickname is the dialog's; the service names the receiver itself.
+void ClientEngine::SendCheque(int32_t receiver, int32_t gift, int32_t amount, const char*)
 {
-    notAvailable("赠送支票");
+    Envelope request;
+    ChequeRequest* body = request.mutable_cheque();
+    body->set_to_user(receiver);
+    body->set_gift(gift);
+    body->set_amount(amount);
+    body->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
 void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t)
 {
@@ -562,6 +569,12 @@ void ClientEngine::received(QByteArrayView message)
     case Envelope::kGiftLine:
         giftLine(envelope.gift_line());
         break;
+    case Envelope::kWorldGiftTip:
+        worldGiftTip(envelope.world_gift_tip());
+        break;
+    case Envelope::kLuckyWin:
+        luckyWin(envelope.lucky_win());
+        break;
     case Envelope::kDismissed:
         closeSession();
         if (IClientViewSink* s = sink())
@@ -669,6 +682,23 @@ void ClientEngine::noticeLine(const NoticeLine& notice)
              true, 0);
 }
 
+// What a gift line, a world gift's tip or a win names of a gift.
+GiftLineParts ClientEngine::giftParts(const User& from, const User& to, int32_t gift,
+                                      int32_t quantity, const std::string& name,
+                                      const std::string& message)
+{
+    GiftLineParts parts;
+    parts.sender = PartyOf(from);
+    parts.receiver = PartyOf(to);
+    parts.gift = gift;
+    parts.quantity = quantity;
+    if (IClientViewSink* s = sink())
+        parts.unit = Gbk::decode(s->GetGiftUnit(gift));
+    parts.name = decoded(name);
+    parts.message = decoded(message);
+    return parts;
+}
+
 // The parties take the gift into their statistics first; everybody sees
 // the line, the receiver a prompt and, for the top-priced gift, everybody
 // an announcement, each unless its mask hides it.
@@ -677,13 +707,9 @@ void ClientEngine::giftLine(const GiftLine& line)
     IClientViewSink* s = sink();
     if (m_state != State::InRoom || !s)
         return;
-    GiftLineParts parts;
-    parts.sender = PartyOf(line.from());
-    parts.receiver = PartyOf(line.to());
-    parts.gift = line.gift();
-    parts.quantity = line.quantity();
-    parts.unit = Gbk::decode(s->GetGiftUnit(line.gift()));
-    parts.name = decoded(line.name());
+    GiftLineParts parts = giftParts(line.from(), line.to(), line.gift(), line.quantity(),
+                                    line.name(), line.message());
+    parts.cheque = line.cheque();
     const int32_t own = m_me.UserID;
     if (line.from().id() == own || line.to().id() == own) {
         const auto clamped = [](int64_t value) {
@@ -700,6 +726,30 @@ void ClientEngine::giftLine(const GiftLine& line)
         showHtml(GiftPromptHtml(parts), false, 0);
     if ((s = sink()) && s->IsTopPriced(line.gift()) && (s = sink()) && !s->IsMasked(TopGiftMask))
         showHtml(TopGiftHtml(parts), false, 0);
+}
+
+// A world gift's tip goes to the loudspeaker view, unless masked.
+void ClientEngine::worldGiftTip(const WorldGiftTip& tip)
+{
+    constexpr uint8_t GiftTipInLoudspeakerMask = 4;
+    IClientViewSink* s = sink();
+    if (m_state != State::InRoom || !s || s->IsMasked(GiftTipInLoudspeakerMask))
+        return;
+    const GiftLineParts parts =
+        giftParts(tip.from(), tip.to(), tip.gift(), tip.quantity(), tip.name(), tip.message());
+    const QString html = WorldGiftTipHtml(parts, tip.room(), QTime::currentTime());
+    if ((s = sink()))
+        s->OnLoudspeaker(Gbk::encode(html).constData());
+}
+
+void ClientEngine::luckyWin(const LuckyWin& win)
+{
+    constexpr uint8_t LuckyWinMask = 9;
+    IClientViewSink* s = sink();
+    if (m_state != State::InRoom || !s || s->IsMasked(LuckyWinMask))
+        return;
+    showHtml(LuckyWinHtml(PartyOf(win.who()), decoded(win.name()), win.multiple(), win.gold()),
+             true, 0);
 }
 
 // The record holds the new balances before the event.

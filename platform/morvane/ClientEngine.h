@@ -26,6 +26,8 @@ class QObject;
 class QTimer;
 class UdpSocket;
 
+struct GiftLineParts;
+
 class ClientEngine final : public IClientEngine
 {
 public:
@@ -140,6 +142,11 @@ private:
     void noticeLine(const RoomProtocol::NoticeLine& notice);
     void balance(const RoomProtocol::Balance& message);
     void giftLine(const RoomProtocol::GiftLine& line);
+    void worldGiftTip(const RoomProtocol::WorldGiftTip& tip);
+    void luckyWin(const RoomProtocol::LuckyWin& win);
+    GiftLineParts giftParts(const RoomProtocol::User& from, const RoomProtocol::User& to,
+                            int32_t gift, int32_t quantity, const std::string& name,
+                            const std::string& message);
     void systemMessage(const QString& text);
     void showHtml(const QString& html, bool isPublic, int32_t kind);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -230,6 +231,28 @@ const char* const Migrations[] = {
         UNIQUE (account, request_id)
     );
     )sql",
+    // A request may move money of more than one kind (a lucky gift and its win).
+    R"sql(
+    CREATE TABLE ledger_by_kind (
+        id           INTEGER PRIMARY KEY AUTOINCREMENT,
+        kind         TEXT NOT NULL,
+        account      INTEGER NOT NULL REFERENCES accounts(number),
+        request_id   INTEGER NOT NULL,
+        receiver     INTEGER NOT NULL DEFAULT 0,
+        room         INTEGER NOT NULL DEFAULT 0,
+        gift         INTEGER NOT NULL DEFAULT 0,
+        gift_kind    INTEGER NOT NULL DEFAULT 0,
+        quantity     INTEGER NOT NULL DEFAULT 0,
+        cost         INTEGER NOT NULL,
+        gold_credit  INTEGER NOT NULL DEFAULT 0,
+        score_credit INTEGER NOT NULL DEFAULT 0,
+        at_ms        INTEGER NOT NULL,
+        UNIQUE (account, request_id, kind)
+    );
+    INSERT INTO ledger_by_kind SELECT * FROM ledger;
+    DROP TABLE ledger;
+    ALTER TABLE ledger_by_kind RENAME TO ledger;
+    )sql",
 };
 
 } // namespace
@@ -288,8 +311,12 @@ bool Database::open(const QString& path, QString* error)
 
 bool Database::migrate(QString* error)
 {
-    Statement version(m_db, "PRAGMA user_version");
-    const int current = version.step() == SQLITE_ROW ? static_cast<int>(version.integer(0)) : 0;
+    // Read and finalised before the migrations: a pending statement would
+    // keep a table they drop locked.
+    const int current = [this] {
+        Statement version(m_db, "PRAGMA user_version");
+        return version.step() == SQLITE_ROW ? static_cast<int>(version.integer(0)) : 0;
+    }();
     const int target = static_cast<int>(std::size(Migrations));
     for (int next = current; next < target; ++next) {
         Transaction transaction(m_db);
@@ -492,10 +519,36 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
         .bind(10, entry.goldCredit)
         .bind(11, entry.scoreCredit)
         .bind(12, entry.atMs);
-    if (!record.run() || !transaction.commit())
+    if (!record.run())
         return outcome; // rolled back: nothing moved
+    // A win, as far as the gold carried can take it, on a row of its own.
+    const int64_t goldAfter =
+        gold - entry.cost + (entry.receiver == entry.account ? entry.goldCredit : 0);
+    const int64_t credited = std::clamp<int64_t>(entry.luckyWin, 0, Most - goldAfter);
+    if (credited > 0) {
+        Statement win(m_db, "UPDATE accounts SET gold = gold + ? WHERE number = ?");
+        win.bind(1, credited).bind(2, entry.account);
+        Statement row(m_db, "INSERT INTO ledger (kind, account, request_id, receiver, room, gift, "
+                            "gift_kind, quantity, cost, gold_credit, at_ms) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
+        row.bind(1, LedgerKind::LuckyWin)
+            .bind(2, entry.account)
+            .bind(3, requestId)
+            .bind(4, entry.account)
+            .bind(5, entry.room)
+            .bind(6, entry.gift)
+            .bind(7, entry.giftKind)
+            .bind(8, entry.quantity)
+            .bind(9, credited)
+            .bind(10, entry.atMs);
+        if (!win.run() || !row.run())
+            return outcome;
+    }
+    if (!transaction.commit())
+        return outcome;
     outcome.result = TransferResult::Done;
-    outcome.gold = static_cast<int32_t>(gold - entry.cost);
+    outcome.luckyCredited = credited;
+    outcome.gold = static_cast<int32_t>(gold - entry.cost + credited);
     if (entry.receiver == entry.account) {
         // Never asked by the room, which refuses gifts to oneself; kept exact all the same.
         outcome.gold += static_cast<int32_t>(entry.goldCredit);

@@ -78,11 +78,24 @@ struct BankOutcome
     int32_t bank = 0;
 };
 
+// The kinds of money movement the ledger records.
+namespace LedgerKind {
+inline const QString Gift = QStringLiteral("gift");
+inline const QString Cheque = QStringLiteral("cheque");
+inline const QString LuckyWin = QStringLiteral("lucky");
+inline const QString Seal = QStringLiteral("seal");
+inline const QString SealCleared = QStringLiteral("seal_cleared");
+inline const QString Exchange = QStringLiteral("exchange");
+inline const QString Loudspeaker = QStringLiteral("loudspeaker");
+} // namespace LedgerKind
+
 // One money movement: the account pays cost in gold (a gift, a loudspeaker
 // line, a seal...) and, when there is one, the receiver earns gold or score.
+// A lucky gift's win comes back to the account in the same transaction,
+// with a row of its own.
 struct LedgerEntry
 {
-    QString kind; // gift, cheque, lucky, seal, seal_cleared, exchange, loudspeaker
+    QString kind; // one of LedgerKind
     int32_t account = 0;
     uint64_t requestId = 0; // the engine's: one row per account and ID
     int32_t receiver = 0;   // 0: nobody earns
@@ -94,6 +107,7 @@ struct LedgerEntry
     int64_t goldCredit = 0;
     int64_t scoreCredit = 0;
     int64_t atMs = 0;
+    int64_t luckyWin = 0; // gold the account wins back; kept within 2,147,483,647
 };
 
 enum class TransferResult
@@ -112,6 +126,7 @@ struct TransferOutcome
     int32_t score = 0;
     int64_t receiverGold = 0; // the receiver's, when there is one and it was done
     int64_t receiverScore = 0;
+    int64_t luckyCredited = 0; // of the win, what the account's gold could take
 };
 
 class Database

@@ -46,13 +46,14 @@ const QString NoticeRefused = QStringLiteral("公告含有不允许的内容，�
 const QString SettingsRefused = QStringLiteral("房间设置有误，未能保存。");
 const QString SettingsSaved = QStringLiteral("房间设置已保存。");
 const QString StoreBusy = QStringLiteral("系统繁忙，请稍后再试！");
-const QString GiftNotOpen = QStringLiteral("该礼物功能暂未开放。");
+const QString NotSentThisWay = QStringLiteral("该礼物不能这样赠送。");
+const QString NotACheque = QStringLiteral("该礼物不是支票。");
+const QString ChequeAmountRefused = QStringLiteral("支票金额只能是50到5000万！");
 const QString NoSuchGift = QStringLiteral("该礼物不存在。");
 const QString NoQuantity = QStringLiteral("礼物数量必须大于0！");
 const QString GiftToOneself = QStringLiteral("不能给自己赠送礼物！");
 const QString GoldShort = QStringLiteral("您的金币不足，请先充值！");
 const QString ReceiverFull = QStringLiteral("对方的金币或积分已达上限，不能再接受礼物。");
-const QString LoudspeakerCharge = QStringLiteral("loudspeaker");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
 constexpr int RoomChatBanKind = 2;
 
@@ -161,6 +162,8 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return loudspeaker(sender, envelope.loudspeaker(), now);
     case Envelope::kGift:
         return gift(sender, envelope.gift(), now);
+    case Envelope::kCheque:
+        return cheque(sender, envelope.cheque());
     case Envelope::kTempNotice:
         return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
     case Envelope::kSystemNotice:
@@ -493,7 +496,7 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
         return;
 
     LedgerEntry entry;
-    entry.kind = LoudspeakerCharge;
+    entry.kind = LedgerKind::Loudspeaker;
     entry.account = sender.account.number;
     entry.requestId = request.request_id();
     entry.room = sender.room;
@@ -521,38 +524,76 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
 
 void RoomHouse::LoadGiftCatalogue(const QString& installDir)
 {
-    m_gifts = GiftCatalogue();
     // Names in an installation are matched without regard to case, as the client does.
+    m_gifts = GiftCatalogue();
     if (!m_gifts.load(AppPaths::resolve(installDir, QStringLiteral("GiftItem/gift.xml"))))
         qWarning().noquote() << "room: no gift catalogue under" << installDir;
+    m_worldGifts = GiftCatalogue();
+    if (!m_worldGifts.load(AppPaths::resolve(installDir, QStringLiteral("GiftItem/WorldGift.xml"))))
+        qWarning().noquote() << "room: no world gift catalogue under" << installDir;
+}
+
+RoomHouse::Session* RoomHouse::giftReceiver(Session& sender, int32_t receiver)
+{
+    if (receiver == sender.account.number) {
+        notice(sender.connection, GiftToOneself);
+        return nullptr;
+    }
+    Session* found = sessionOf(m_rooms.at(sender.room), receiver);
+    if (!found || !sees(sender, *found)) {
+        notice(sender.connection, TargetAbsent);
+        return nullptr;
+    }
+    return found;
+}
+
+bool RoomHouse::refusedTransfer(const Session& sender, const TransferOutcome& outcome)
+{
+    switch (outcome.result) {
+    case TransferResult::Failed:
+        notice(sender.connection, StoreBusy);
+        return true;
+    case TransferResult::Short:
+        notice(sender.connection, GoldShort);
+        return true;
+    case TransferResult::OverCap:
+        notice(sender.connection, ReceiverFull);
+        return true;
+    case TransferResult::Repeated:
+        m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
+        return true;
+    case TransferResult::Done:
+        break;
+    }
+    return false;
 }
 
 void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_point now)
 {
     if (sender.room == 0)
         return;
-    // Messages and world gifts come with their dialogs.
-    if (!request.message().empty() || request.world())
-        return notice(sender.connection, GiftNotOpen);
-    const GiftEntry* gift = m_gifts.find(request.gift());
+    const bool world = request.world();
+    const GiftEntry* gift = (world ? m_worldGifts : m_gifts).find(request.gift());
     if (!gift)
         return notice(sender.connection, NoSuchGift);
+    // Cheques and group gifts go through their own dialogs.
     if (gift->giftType == GiftKindCheque || gift->giftType == GiftKindGroup)
-        return notice(sender.connection, GiftNotOpen);
+        return notice(sender.connection, NotSentThisWay);
+    const QString message = Gbk::decode(bytesOf(request.message())).trimmed();
+    if (const QString refusal = GiftMessageRefusal(message, *gift, world); !refusal.isEmpty())
+        return notice(sender.connection, refusal);
     if (request.quantity() <= 0)
         return notice(sender.connection, NoQuantity);
-    if (request.to_user() == sender.account.number)
-        return notice(sender.connection, GiftToOneself);
-    Session* receiver = sessionOf(m_rooms.at(sender.room), request.to_user());
-    if (!receiver || !sees(sender, *receiver))
-        return notice(sender.connection, TargetAbsent);
+    Session* receiver = giftReceiver(sender, request.to_user());
+    if (!receiver)
+        return;
     const int64_t cost = int64_t(request.quantity()) * gift->value;
     // A free gift costs nothing but counts as a line against floods.
     if (cost == 0 && !withinFloodLimit(sender, now))
         return;
 
     LedgerEntry entry;
-    entry.kind = QStringLiteral("gift");
+    entry.kind = LedgerKind::Gift;
     entry.account = sender.account.number;
     entry.requestId = request.request_id();
     entry.receiver = receiver->account.number;
@@ -564,25 +605,13 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
     // The receiver earns exactly the cost: gold for gold gifts, score otherwise.
     const bool earnsGold = gift->giftType == GiftKindGold || gift->giftType == GiftKindCheque;
     (earnsGold ? entry.goldCredit : entry.scoreCredit) = cost;
+    const int multiple = gift->giftType == GiftKindLucky && !world ? m_luckyDraw.draw() : 0;
+    entry.luckyWin = int64_t(multiple) * gift->value;
     entry.atMs = m_wallClock();
     const TransferOutcome outcome = m_database.transfer(entry);
-    switch (outcome.result) {
-    case TransferResult::Failed:
-        return notice(sender.connection, StoreBusy);
-    case TransferResult::Short:
-        return notice(sender.connection, GoldShort);
-    case TransferResult::OverCap:
-        return notice(sender.connection, ReceiverFull);
-    case TransferResult::Repeated:
-        return m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
-    case TransferResult::Done:
-        break;
-    }
-    // Told only after the commit.
-    const int32_t receiverNumber = receiver->account.number;
-    balanceChanged(sender.account.number, outcome.gold, outcome.score);
-    balanceChanged(receiverNumber, static_cast<int32_t>(outcome.receiverGold),
-                   static_cast<int32_t>(outcome.receiverScore));
+    if (refusedTransfer(sender, outcome))
+        return;
+
     Envelope line;
     GiftLine* body = line.mutable_gift_line();
     *body->mutable_from() = userOf(sender);
@@ -593,11 +622,94 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
     body->set_name(gbk(gift->name));
     body->set_cost(cost);
     body->set_earned(cost);
+    body->set_message(gbk(message));
+    body->set_world(world);
+    tellGift(sender, *receiver, outcome, line);
+    if (world) {
+        // Every room of the service hears of a world gift.
+        Envelope tip;
+        WorldGiftTip* told = tip.mutable_world_gift_tip();
+        *told->mutable_from() = body->from();
+        *told->mutable_to() = body->to();
+        told->set_gift(gift->id);
+        told->set_quantity(request.quantity());
+        told->set_name(body->name());
+        told->set_message(body->message());
+        told->set_room(sender.room);
+        for (const auto& [connection, session] : m_sessions) {
+            if (session.room != 0)
+                m_outbox.send(connection, tip);
+        }
+    }
+    if (outcome.luckyCredited > 0) {
+        Envelope win;
+        LuckyWin* won = win.mutable_lucky_win();
+        *won->mutable_who() = userOf(sender);
+        won->set_gift(gift->id);
+        won->set_name(body->name());
+        won->set_multiple(multiple);
+        won->set_gold(outcome.luckyCredited);
+        sendToViewers(sender, win);
+    }
+}
+
+void RoomHouse::cheque(Session& sender, const ChequeRequest& request)
+{
+    if (sender.room == 0)
+        return;
+    const GiftEntry* gift = m_gifts.find(request.gift());
+    if (!gift || gift->giftType != GiftKindCheque)
+        return notice(sender.connection, NotACheque);
+    if (!ChequeAmountAllowed(request.amount()))
+        return notice(sender.connection, ChequeAmountRefused);
+    Session* receiver = giftReceiver(sender, request.to_user());
+    if (!receiver)
+        return;
+
+    // Exactly the amount moves; the cheque's own price is not charged.
+    const int64_t gold = int64_t(request.amount()) * 10000;
+    LedgerEntry entry;
+    entry.kind = LedgerKind::Cheque;
+    entry.account = sender.account.number;
+    entry.requestId = request.request_id();
+    entry.receiver = receiver->account.number;
+    entry.room = sender.room;
+    entry.gift = gift->id;
+    entry.giftKind = GiftKindCheque;
+    entry.quantity = 1;
+    entry.cost = gold;
+    entry.goldCredit = gold;
+    entry.atMs = m_wallClock();
+    const TransferOutcome outcome = m_database.transfer(entry);
+    if (refusedTransfer(sender, outcome))
+        return;
+
+    Envelope line;
+    GiftLine* body = line.mutable_gift_line();
+    *body->mutable_from() = userOf(sender);
+    *body->mutable_to() = userOf(*receiver);
+    body->set_gift(gift->id);
+    body->set_kind(GiftKindCheque);
+    body->set_quantity(1);
+    body->set_name(gbk(gift->name));
+    body->set_cost(gold);
+    body->set_earned(gold);
+    body->set_cheque(request.amount());
+    tellGift(sender, *receiver, outcome, line);
+}
+
+void RoomHouse::tellGift(Session& sender, Session& receiver, const TransferOutcome& outcome,
+                         const Envelope& line)
+{
+    // Told only after the commit.
+    balanceChanged(sender.account.number, outcome.gold, outcome.score);
+    balanceChanged(receiver.account.number, static_cast<int32_t>(outcome.receiverGold),
+                   static_cast<int32_t>(outcome.receiverScore));
     // The line names both parties: a hidden one stays hidden from who cannot see it.
     for (const ConnectionId other : m_rooms.at(sender.room).sessions) {
         const Session& viewer = m_sessions.at(other);
-        if (other == sender.connection || other == receiver->connection ||
-            (sees(viewer, sender) && sees(viewer, *receiver)))
+        if (other == sender.connection || other == receiver.connection ||
+            (sees(viewer, sender) && sees(viewer, receiver)))
             m_outbox.send(other, line);
     }
 }

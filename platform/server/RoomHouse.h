@@ -8,6 +8,7 @@
 
 #include "Database.h"
 #include "GiftCatalogue.h"
+#include "GiftRules.h"
 #include "RoomProtocol.h"
 
 #include <QHash>
@@ -70,9 +71,12 @@ public:
     void disconnected(ConnectionId connection);
     // Lifts the chat bans that have ended; the service calls it often.
     void tick();
-    // Gifts are priced from the installation's catalogue under installDir
-    // ("GiftItem/gift.xml"), never from a request; without it none is sold.
+    // Gifts are priced from the installation's catalogues under installDir
+    // ("GiftItem/gift.xml", world gifts "GiftItem/WorldGift.xml"), never from
+    // a request; without them none is sold.
     void LoadGiftCatalogue(const QString& installDir);
+    // The lucky gifts' draw starts again from the seed (tests fix it).
+    void SeedLuckyDraw(uint64_t seed) { m_luckyDraw = LuckyDraw(seed); }
     // An account's new balances, to every session of the account in any room.
     void balanceChanged(int32_t account, int32_t gold, int32_t score);
     // Every session's balances read again from the store and told, after
@@ -126,9 +130,20 @@ private:
     void loudspeaker(Session& sender, const RoomProtocol::LoudspeakerRequest& request,
                      Clock::time_point now);
     void tempNotice(Session& sender, const QString& text);
-    // A gift priced from the catalogue, paid and credited in one transfer,
-    // then the line for the room.
+    // A gift priced from the catalogue, paid and credited in one transfer
+    // (with a lucky gift's win), then the line for the room, a world gift's
+    // tip for every room and a win's line.
     void gift(Session& sender, const RoomProtocol::GiftRequest& request, Clock::time_point now);
+    // A cheque: amount × 10,000 gold from the sender to the receiver.
+    void cheque(Session& sender, const RoomProtocol::ChequeRequest& request);
+    // The receiver of a gift or cheque, or nullptr after the sender's notice.
+    Session* giftReceiver(Session& sender, int32_t receiver);
+    // The transfer's refusal told to the sender; false when it was done.
+    bool refusedTransfer(const Session& sender, const TransferOutcome& outcome);
+    // After a gift's transfer: both balances, then the line to the parties
+    // and to whoever sees them both.
+    void tellGift(Session& sender, Session& receiver, const TransferOutcome& outcome,
+                  const RoomProtocol::Envelope& line);
     void systemNotice(Session& sender, const QString& text);
     // A notice among everyone's public lines once the sender is not banned
     // and chatText is a chat text within maxBytes; text is what is shown.
@@ -177,6 +192,8 @@ private:
     Database& m_database;
     RoomOutbox& m_outbox;
     GiftCatalogue m_gifts;
+    GiftCatalogue m_worldGifts;
+    LuckyDraw m_luckyDraw{std::random_device{}()};
     WallClock m_wallClock;
     std::unordered_map<ConnectionId, uint32_t> m_addresses;
     static constexpr std::chrono::minutes ClosedConnectionMemory{1};

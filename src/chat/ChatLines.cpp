@@ -201,7 +201,18 @@ namespace {
 
 QString giftAmount(const GiftLineParts& parts)
 {
-    return QStringLiteral("%1%2%3").arg(parts.quantity).arg(parts.unit, parts.name);
+    QString amount = QStringLiteral("%1%2%3").arg(parts.quantity).arg(parts.unit, parts.name);
+    if (parts.cheque > 0)
+        amount += QStringLiteral("(%1万金币)").arg(parts.cheque);
+    return amount;
+}
+
+// The message after the gift, escaped; nothing without one.
+QString giftMessageHtml(const GiftLineParts& parts)
+{
+    return parts.message.isEmpty() ? QString()
+                                   : QStringLiteral(" <FONT STYLE=\"color: blue\">赠言：%1</FONT>")
+                                         .arg(parts.message.toHtmlEscaped());
 }
 
 QString giftPicture(int gift)
@@ -215,19 +226,24 @@ QString giftPicture(int gift)
 
 QString GiftLineText(const GiftLineParts& parts)
 {
-    return QStringLiteral("%1(%2) 送给 %3(%4) %5")
-        .arg(parts.sender.nickName, QString::number(parts.sender.id), parts.receiver.nickName,
-             QString::number(parts.receiver.id), giftAmount(parts));
+    QString text =
+        QStringLiteral("%1(%2) 送给 %3(%4) %5")
+            .arg(parts.sender.nickName, QString::number(parts.sender.id), parts.receiver.nickName,
+                 QString::number(parts.receiver.id), giftAmount(parts));
+    if (!parts.message.isEmpty())
+        text += QStringLiteral(" 赠言：") + parts.message;
+    return text;
 }
 
 QString GiftLineHtml(const GiftLineParts& parts, bool relayLink, const QTime& time)
 {
-    QString line =
-        partyHeader(parts.sender, true) + QStringLiteral("<FONT class=\"nickrgb\"> 送给 </FONT>") +
-        partyHeader(parts.receiver, true) +
-        QStringLiteral(" <FONT STYLE=\"color: red\">%1</FONT>")
-            .arg(giftAmount(parts).toHtmlEscaped()) +
-        giftPicture(parts.gift) + u'(' + time.toString(QStringLiteral("hh:mm:ss")) + u')';
+    QString line = partyHeader(parts.sender, true) +
+                   QStringLiteral("<FONT class=\"nickrgb\"> 送给 </FONT>") +
+                   partyHeader(parts.receiver, true) +
+                   QStringLiteral(" <FONT STYLE=\"color: red\">%1</FONT>")
+                       .arg(giftAmount(parts).toHtmlEscaped()) +
+                   giftPicture(parts.gift) + giftMessageHtml(parts) + u'(' +
+                   time.toString(QStringLiteral("hh:mm:ss")) + u')';
     if (relayLink) {
         line += QStringLiteral(" <a href=\"zb:recvgift_%1\">[转播]</a>")
                     .arg(GiftLineText(parts).toHtmlEscaped());
@@ -252,6 +268,26 @@ QString TopGiftHtml(const GiftLineParts& parts)
                  NickHtml(parts.receiver.nickName), QString::number(parts.receiver.id),
                  giftAmount(parts).toHtmlEscaped()) +
         giftPicture(parts.gift));
+}
+
+QString WorldGiftTipHtml(const GiftLineParts& parts, int32_t room, const QTime& time)
+{
+    return QStringLiteral("<FONT STYLE=\"color: #C00000\">【世界道具】</FONT>") +
+           partyHeader(parts.sender, true) +
+           QStringLiteral("<FONT class=\"nickrgb\"> 在%1房间送给 </FONT>").arg(room) +
+           partyHeader(parts.receiver, true) +
+           QStringLiteral(" <FONT STYLE=\"color: red\">%1</FONT>")
+               .arg(giftAmount(parts).toHtmlEscaped()) +
+           giftPicture(parts.gift) + giftMessageHtml(parts) + u'(' +
+           time.toString(QStringLiteral("hh:mm:ss")) + u')';
+}
+
+QString LuckyWinHtml(const ChatParty& winner, const QString& giftName, int multiple, int64_t gold)
+{
+    return SystemMessageHtml(QStringLiteral("恭喜 %1(%2) 送出的%3中了%4倍大奖，获得%5金币！")
+                                 .arg(NickHtml(winner.nickName), QString::number(winner.id),
+                                      giftName.toHtmlEscaped(), QString::number(multiple),
+                                      QString::number(gold)));
 }
 
 QString ColorToHtml(uint32_t colour)

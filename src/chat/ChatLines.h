@@ -81,9 +81,12 @@ struct GiftLineParts
     int32_t quantity = 0;
     QString unit;
     QString name;
+    int32_t cheque = 0; // a cheque's amount in 万; 0 for other gifts
+    QString message;    // the sender's message, plain text
 };
 
-// The plain text of a gift line: "sender(id) 送给 receiver(id) N unit name".
+// The plain text of a gift line: "sender(id) 送给 receiver(id) N unit name",
+// a cheque's "(N万金币)" and the message after "赠言：".
 QString GiftLineText(const GiftLineParts& parts);
 
 // The gift line of the public view: both parties linked with their icons
@@ -97,6 +100,12 @@ QString GiftPromptHtml(const GiftLineParts& parts);
 
 // The room's announcement of a top-priced gift.
 QString TopGiftHtml(const GiftLineParts& parts);
+
+// A world gift's tip in the loudspeaker view of every room.
+QString WorldGiftTipHtml(const GiftLineParts& parts, int32_t room, const QTime& time);
+
+// A lucky gift's win: who, the gift, the multiple and the gold.
+QString LuckyWinHtml(const ChatParty& winner, const QString& giftName, int multiple, int64_t gold);
 
 enum class OwnLineKind
 {

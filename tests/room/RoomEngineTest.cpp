@@ -865,43 +865,60 @@ TEST_F(RoomEngine, EveryGiftRefusalMovesNothing)
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &db), SQLITE_OK);
         sqlite3_busy_timeout(db, 5000);
-        EXPECT_EQ(sqlite3_exec(db, "UPDATE accounts SET score = 2147483000 WHERE number = 10002",
+        EXPECT_EQ(sqlite3_exec(db,
+                               "UPDATE accounts SET score = 2147483000, gold = 2147483000 "
+                               "WHERE number = 10002; "
+                               "UPDATE accounts SET gold = 3000000 WHERE number = 10005",
                                nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    struct Case
-    {
-        int32_t to;
-        int32_t gift;
-        int32_t quantity;
-        const char* message;
-        const char* notice;
+    IClientEngine* engine = giver.engine();
+    const auto gift = [engine](int32_t to, int32_t gift, int32_t quantity, const char* message,
+                               int32_t world = 0) {
+        return [=] { engine->SendGift(to, gift, quantity, message, world); };
     };
-    const Case cases[] = {
-        {10002, 101, 0, "", "礼物数量必须大于0！"},
-        {10002, 101, -5, "", "礼物数量必须大于0！"},
-        {10002, 503, 999999, "", "您的金币不足，请先充值！"},
-        {10002, 403, 1, "", "该礼物功能暂未开放。"},
-        {10002, 505, 1, "", "该礼物功能暂未开放。"},
-        {10002, 101, 1, "hello", "该礼物功能暂未开放。"},
-        {10002, 999, 1, "", "该礼物不存在。"},
-        {10005, 101, 1, "", "不能给自己赠送礼物！"},
-        {10009, 101, 1, "", "对方不在房间中。"},
-        {10002, 102, 20, "", "对方的金币或积分已达上限，不能再接受礼物。"},
+    const auto cheque = [engine](int32_t to, int32_t gift, int32_t amount) {
+        return [=] { engine->SendCheque(to, gift, amount, "nick"); };
     };
-    for (const Case& c : cases) {
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {gift(10002, 101, 0, ""), "礼物数量必须大于0！"},
+        {gift(10002, 101, -5, ""), "礼物数量必须大于0！"},
+        {gift(10002, 503, 999999, ""), "您的金币不足，请先充值！"},
+        {gift(10002, 403, 1, ""), "该礼物不能这样赠送。"},
+        {gift(10002, 505, 1, ""), "该礼物不能这样赠送。"},
+        {gift(10002, 101, 1, "hello"), "该礼物不能附带赠言。"},
+        {gift(10002, 504, 1,
+              "\xd2\xbb\xb6\xfe\xc8\xfd\xcb\xc4\xce\xe5\xc1\xf9\xc6\xdf"
+              "\xb0\xcb\xbe\xc5\xca\xae\xd2\xbb\xb6\xfe\xc8\xfd\xcb\xc4"
+              "\xce\xe5\xc1\xf9\xc6\xdf\xb0\xcb\xbe\xc5\xca\xae\xd2\xbb"),
+         "赠言不能超过20个字！"}, // 21 characters in GBK
+        {gift(10002, 504, 1, "hi\x01"), "赠言含有不允许的字符。"},
+        {gift(10002, 101, 1, "", 1), "该礼物不存在。"}, // not a world gift
+        {gift(10002, 999, 1, ""), "该礼物不存在。"},
+        {gift(10005, 101, 1, ""), "不能给自己赠送礼物！"},
+        {gift(10009, 101, 1, ""), "对方不在房间中。"},
+        {gift(10002, 102, 20, ""), "对方的金币或积分已达上限，不能再接受礼物。"},
+        {cheque(10002, 403, 49), "支票金额只能是50到5000万！"},
+        {cheque(10002, 403, 5001), "支票金额只能是50到5000万！"},
+        {cheque(10002, 101, 50), "该礼物不是支票。"},
+        {cheque(10005, 403, 50), "不能给自己赠送礼物！"},
+        {cheque(10009, 403, 50), "对方不在房间中。"},
+        {cheque(10002, 403, 5000), "您的金币不足，请先充值！"},
+        {cheque(10002, 403, 50), "对方的金币或积分已达上限，不能再接受礼物。"},
+    };
+    for (const auto& [send, notice] : cases) {
         giver.clearEvents();
-        giver.engine()->SendGift(c.to, c.gift, c.quantity, c.message, 0);
-        ASSERT_TRUE(waitUntil([&] {
-            return messagesWith(giver, 0, QString::fromUtf8(c.notice)) > 0;
-        })) << c.notice;
+        send();
+        ASSERT_TRUE(waitUntil([&, notice = notice] {
+            return messagesWith(giver, 0, QString::fromUtf8(notice)) > 0;
+        })) << notice;
     }
     EXPECT_FALSE(giver.has("OnGift"));
     EXPECT_FALSE(taker.has("OnGift"));
     Database store;
     ASSERT_TRUE(store.open(server.databasePath()));
-    EXPECT_EQ(store.account(10005)->gold, 200000);
+    EXPECT_EQ(store.account(10005)->gold, 3000000);
 }
 
 // Two accounts give each other 1,000 gifts each while the bank moves their

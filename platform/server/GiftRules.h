@@ -1,0 +1,41 @@
+#pragma once
+
+// The room service's gift rules beside the catalogue: which gifts carry a
+// message and what a message may hold, and the lucky gifts' draw.
+
+#include "GiftCatalogue.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <random>
+
+constexpr int GiftMessageMaxBytes = 40;
+
+// Why a message may not go with a gift; the empty text when it may. The
+// message is taken trimmed. Message gifts (group 5, kind 4) and world gifts
+// carry one.
+QString GiftMessageRefusal(const QString& message, const GiftEntry& gift, bool world);
+
+// A cheque's amount in 万: 50 to 5000.
+bool ChequeAmountAllowed(int32_t amount);
+
+// One draw per lucky-gift request, a multiple of one gift's price:
+//   500 × with 1 chance in 5,000     100 × with 5 in 5,000
+//    50 × with 10 in 5,000            10 × with 50 in 5,000
+//     5 × with 100 in 5,000           nothing otherwise
+// Each line returns 0.1 of a price on average, 0.5 in all: less than any
+// request costs (at least one price).
+class LuckyDraw
+{
+public:
+    static constexpr int Outcomes = 5000;
+    // The multiple that a number in [0, Outcomes) wins.
+    static int multipleAt(int outcome);
+
+    explicit LuckyDraw(uint64_t seed) : m_random(seed) {}
+    int draw();
+
+private:
+    std::mt19937_64 m_random;
+};
