@@ -1,7 +1,11 @@
 // Gifts in the room service, called directly: who is shown a gift's line,
-// and the balances told again after the store lost a turn's writes.
+// cheques, messages, world gifts and lucky wins with what each moves, the
+// draw's odds, and the balances told again after the store lost a turn's
+// writes.
 
 #include "RoomHouseFixture.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +26,27 @@ protected:
             m.mutable_gift()->set_request_id(requestId);
         });
     }
-    void SetUp() override
+    void cheque(ConnectionId from, int32_t to, int32_t amount, uint64_t requestId)
     {
-        House::SetUp();
-        house.LoadGiftCatalogue(TestSupport::distDir());
+        request(from, [&](Envelope& m) {
+            m.mutable_cheque()->set_to_user(to);
+            m.mutable_cheque()->set_gift(403);
+            m.mutable_cheque()->set_amount(amount);
+            m.mutable_cheque()->set_request_id(requestId);
+        });
+    }
+    int64_t ledgerSum(const char* sql)
+    {
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
+        sqlite3_stmt* row = nullptr;
+        int64_t sum = -1;
+        if (sqlite3_prepare_v2(handle, sql, -1, &row, nullptr) == SQLITE_OK &&
+            sqlite3_step(row) == SQLITE_ROW)
+            sum = sqlite3_column_int64(row, 0);
+        sqlite3_finalize(row);
+        sqlite3_close(handle);
+        return sum;
     }
 };
 
@@ -46,6 +67,119 @@ TEST_F(Gifts, ALineNamingAHiddenUserGoesOnlyToWhoSeesIt)
     gift(3, 10002, 101, 1, 2);
     for (const ConnectionId viewer : {1, 2, 3, 4})
         EXPECT_EQ(outbox.to(viewer, Envelope::kGiftLine).size(), viewer <= 2 ? 1u : 2u) << viewer;
+}
+
+TEST_F(Gifts, AChequeMovesExactlyItsAmount)
+{
+    enter(1, 10008); // 1,000,000 gold
+    enter(2, 10002);
+    enter(3, 10004);
+    cheque(1, 10002, 50, 7);
+    EXPECT_EQ(db.account(10008)->gold, 500000);
+    EXPECT_EQ(db.account(10002)->gold, 600000);
+    const auto lines = outbox.to(3, Envelope::kGiftLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].gift_line().kind(), 5);
+    EXPECT_EQ(lines[0].gift_line().quantity(), 1);
+    EXPECT_EQ(lines[0].gift_line().cheque(), 50);
+    EXPECT_EQ(lines[0].gift_line().earned(), 500000);
+    EXPECT_EQ(ledgerSum("SELECT SUM(gold_credit) FROM ledger WHERE kind = 'cheque' "
+                        "AND receiver = 10002"),
+              500000);
+    cheque(1, 10002, 50, 7);
+    EXPECT_EQ(db.account(10008)->gold, 500000) << "a repeated request moves nothing";
+}
+
+TEST_F(Gifts, AMessageGoesWithItsGiftAndAWorldGiftIsToldInEveryRoom)
+{
+    enter(1, 10005);
+    enter(2, 10002);
+    enter(3, 10004, 1003); // another room
+    request(1, [](Envelope& m) {
+        m.mutable_gift()->set_to_user(10002);
+        m.mutable_gift()->set_gift(802);
+        m.mutable_gift()->set_quantity(1);
+        m.mutable_gift()->set_world(true);
+        m.mutable_gift()->set_message(fieldOf(Gbk::encode(QStringLiteral("  天天开心 "))));
+        m.mutable_gift()->set_request_id(9);
+    });
+    EXPECT_EQ(db.account(10005)->gold, 200000 - 2000) << "priced from the world catalogue";
+    const auto lines = outbox.to(2, Envelope::kGiftLine);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].gift_line().world());
+    EXPECT_EQ(Gbk::decode(bytesOf(lines[0].gift_line().message())), QStringLiteral("天天开心"));
+    EXPECT_TRUE(outbox.to(3, Envelope::kGiftLine).empty()) << "the line stays in the room";
+    for (const ConnectionId session : {1, 2, 3}) {
+        const auto tips = outbox.to(session, Envelope::kWorldGiftTip);
+        ASSERT_EQ(tips.size(), 1u) << session;
+        EXPECT_EQ(tips[0].world_gift_tip().room(), 1001);
+    }
+}
+
+TEST(LuckyDraw, ReturnsHalfAPricePerRequestOnAverage)
+{
+    int64_t won = 0;
+    int wins = 0;
+    for (int outcome = 0; outcome < LuckyDraw::Outcomes; ++outcome) {
+        const int multiple = LuckyDraw::multipleAt(outcome);
+        won += multiple;
+        wins += multiple > 0;
+        EXPECT_LE(multiple, 500);
+    }
+    EXPECT_EQ(won * 2, LuckyDraw::Outcomes) << "0.5 of a price per request";
+    EXPECT_EQ(wins, 166);
+    EXPECT_EQ(LuckyDraw::multipleAt(0), 500);
+    EXPECT_EQ(LuckyDraw(5).draw(), LuckyDraw(5).draw()) << "the same seed draws the same";
+}
+
+// A seed whose first draw wins, found with the service's own draw.
+uint64_t winningSeed()
+{
+    for (uint64_t seed = 1;; ++seed) {
+        if (LuckyDraw(seed).draw() > 0)
+            return seed;
+    }
+}
+
+TEST_F(Gifts, ALuckyWinIsPaidInTheGiftsOwnTransfer)
+{
+    enter(1, 10005);
+    enter(2, 10002);
+    const uint64_t seed = winningSeed();
+    const int multiple = LuckyDraw(seed).draw();
+    house.SeedLuckyDraw(seed);
+    request(1, [](Envelope& m) {
+        m.mutable_gift()->set_to_user(10002);
+        m.mutable_gift()->set_gift(602); // 四叶草, 100
+        m.mutable_gift()->set_quantity(3);
+        m.mutable_gift()->set_request_id(11);
+    });
+    EXPECT_EQ(db.account(10005)->gold, 200000 - 300 + multiple * 100);
+    const auto wins = outbox.to(2, Envelope::kLuckyWin);
+    ASSERT_EQ(wins.size(), 1u) << "the room sees the win";
+    EXPECT_EQ(wins[0].lucky_win().multiple(), multiple);
+    EXPECT_EQ(wins[0].lucky_win().gold(), multiple * 100);
+    EXPECT_EQ(ledgerSum("SELECT SUM(gold_credit) FROM ledger WHERE kind = 'lucky' "
+                        "AND account = 10005 AND receiver = 10005 AND request_id = 11"),
+              multiple * 100);
+
+    // Near the top, the win is what the gold carried can still take.
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
+        sqlite3_exec(handle, "UPDATE accounts SET gold = 2147483600 WHERE number = 10005", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(handle);
+    }
+    house.SeedLuckyDraw(seed);
+    request(1, [](Envelope& m) {
+        m.mutable_gift()->set_to_user(10002);
+        m.mutable_gift()->set_gift(602);
+        m.mutable_gift()->set_quantity(1);
+        m.mutable_gift()->set_request_id(12);
+    });
+    EXPECT_EQ(db.account(10005)->gold,
+              std::min<int64_t>(2147483647, int64_t(2147483500) + multiple * 100));
 }
 
 // What the sessions were told of a lost turn is put right from the store.

@@ -51,9 +51,9 @@ protected:
         const QString name =
             QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
                 .replace(u'/', u'-');
-        const QString path = TestSupport::appDir() + "house-" + name + ".db";
-        QFile::remove(path);
-        ASSERT_TRUE(db.open(path));
+        m_path = TestSupport::appDir() + "house-" + name + ".db";
+        QFile::remove(m_path);
+        ASSERT_TRUE(db.open(m_path));
         ASSERT_TRUE(DemoData::seed(db, 1));
         house.LoadGiftCatalogue(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
     }
@@ -101,6 +101,7 @@ protected:
         house.receive(connection, encodeMessage(message), now);
     }
 
+    QString m_path; // the store's file
     Database db;
     RecordingOutbox outbox;
     // The wall clock of chat bans, which tests move by hand.
