@@ -43,7 +43,10 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     const QCommandLineOption install(
         QStringLiteral("install-dir"),
         QStringLiteral("client installation whose catalogues are read"), QStringLiteral("folder"));
-    parser.addOptions({config, db, hostOption, lobby, web, room, version, install});
+    const QCommandLineOption lucky(QStringLiteral("lucky-seed"),
+                                   QStringLiteral("seed of the lucky gifts' draw (tests)"),
+                                   QStringLiteral("number"));
+    parser.addOptions({config, db, hostOption, lobby, web, room, version, install, lucky});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -94,6 +97,14 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         versionText = parser.value(version);
     if (parser.isSet(install))
         installDir = parser.value(install);
+    if (parser.isSet(lucky)) {
+        bool ok = false;
+        luckySeed = parser.value(lucky).toULongLong(&ok);
+        if (!ok) {
+            *error = QStringLiteral("the lucky seed must be a number");
+            return false;
+        }
+    }
 
     if (!parsePort(lobbyText, &lobbyPort) || !parsePort(webText, &webPort) ||
         !parsePort(roomText, &roomPort)) {

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <cstdint>
 
 struct ServerConfig
@@ -29,6 +31,8 @@ struct ServerConfig
     // The client installation whose catalogues the services read (gifts);
     // the built demo installation unless given.
     QString installDir = QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR);
+    // Fixes the lucky gifts' draw, for tests; none: a random seed.
+    std::optional<uint64_t> luckySeed;
 
     // Reads the flags (and the file named by --config); false with a reason
     // on a bad value.
