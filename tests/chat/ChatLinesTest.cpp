@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QTime>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,40 @@ TEST(ChatLines, EnteringAndLeavingLines)
                                       "href=\"zb:enterroom_1003\">[转播]</a>"));
     EXPECT_EQ(EnterLeaveHtml(user, false, true),
               header + QStringLiteral("<FONT class=\"nickrgb\"> 离开房间</FONT>"));
+}
+
+// A gift line carries its message as text and a cheque its amount; the
+// relayed text holds both, escaped for the link's attribute.
+TEST(GiftLines, MessagesAndChequesAreShownAsText)
+{
+    GiftLineParts parts;
+    parts.sender = {10005, QStringLiteral("蓝钻会员"), 1, 1010, -1};
+    parts.receiver = {10002, QStringLiteral("演示用户二"), 1, 100, -1};
+    parts.gift = 504;
+    parts.quantity = 1;
+    parts.unit = QStringLiteral("个");
+    parts.name = QStringLiteral("留言花篮");
+    parts.message = QStringLiteral("<b>hi</b> & \"you\"");
+    EXPECT_EQ(GiftLineText(parts),
+              QStringLiteral(
+                  "蓝钻会员(10005) 送给 演示用户二(10002) 1个留言花篮 赠言：<b>hi</b> & \"you\""));
+    const QString line = GiftLineHtml(parts, true, QTime(12, 0, 0));
+    EXPECT_TRUE(line.contains(QStringLiteral("赠言：&lt;b&gt;hi&lt;/b&gt; &amp; &quot;you&quot;")));
+    EXPECT_FALSE(line.contains(QStringLiteral("<b>hi")));
+    EXPECT_TRUE(line.contains(QStringLiteral("href=\"zb:recvgift_")));
+    EXPECT_EQ(line.count(QStringLiteral("\"you\"")), 0) << "no quote ends the link early";
+
+    parts.message.clear();
+    parts.gift = 403;
+    parts.unit = QStringLiteral("张");
+    parts.name = QStringLiteral("支票");
+    parts.cheque = 50;
+    EXPECT_TRUE(GiftLineText(parts).endsWith(QStringLiteral("1张支票(50万金币)")));
+    const QString tip = WorldGiftTipHtml(parts, 1001, QTime(12, 0, 0));
+    EXPECT_TRUE(tip.contains(QStringLiteral("【世界道具】")));
+    EXPECT_TRUE(tip.contains(QStringLiteral("在1001房间送给")));
+    EXPECT_TRUE(LuckyWinHtml(parts.sender, QStringLiteral("四叶草"), 5, 500)
+                    .contains(QStringLiteral("送出的四叶草中了5倍大奖，获得500金币！")));
 }
 
 } // namespace
