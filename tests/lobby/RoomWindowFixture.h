@@ -21,12 +21,15 @@ protected:
     void SetUp() override
     {
         ProgramWindows::SetUp();
-        startServer();
+        startServer(serverArguments());
         listServers({"127.0.0.1"});
         pointPagesAtServer();
         openWindows();
         EngineClient::defaultPort = server.roomPort();
     }
+
+    // What the server is started with beyond its ports and store.
+    virtual QStringList serverArguments() const { return {}; }
 
     // Follows the room link "room:<room>,x,<room port>,<locked>".
     void followRoomLink(int32_t room, bool locked = false)
