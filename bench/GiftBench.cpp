@@ -1,9 +1,12 @@
-// The gift catalogues and panel: both catalogues of 500 gifts each read with
-// their pictures and handed over, and the panel filled with 500 gifts.
+// The gift catalogues, panel and group gift: both catalogues of 500 gifts
+// each read with their pictures and handed over, the panel filled with 500
+// gifts, and the group-gift dialog filled with 5,000 users until painted.
 
 #include "BenchRun.h"
+#include "ImageList.h"
 #include "TGiftInfoManager.h"
 #include "TGiftPanel.h"
+#include "TfrmGiveGroupGift.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +75,35 @@ void BM_PanelLoadGifts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PanelLoadGifts)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
+
+void BM_GroupGiftSetUsers(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    TGiftInfoManager manager;
+    manager.Adopt(TGiftInfoManager::Read(writeCatalogue(folder, QStringLiteral("gift.xml"), 1000)));
+    ImageList pictures{16, 16};
+    for (int i = 0; i < 8; ++i)
+        pictures.add(QPixmap(16, 16));
+    QList<TUserListItem> users;
+    for (int i = 0; i < 5000; ++i) {
+        TUserListItem user;
+        user.UserID = 100000 + i;
+        user.setNickName(QStringLiteral("听众%1").arg(i));
+        user.UserType = 1;
+        user.UserLevel = static_cast<int16_t>(i % 3 ? 100 : 1010);
+        user.SortKey = static_cast<int16_t>(i % 7);
+        user.Icons[0] = TIconAnimation::frames(0, 3);
+        users << user;
+    }
+    TfrmGiveGroupGift dialog(manager);
+    dialog.show();
+    for (auto _ : state) {
+        dialog.SetUsers(pictures, users, 1000000);
+        dialog.repaint();
+    }
+    state.counters["users"] = static_cast<double>(users.size());
+}
+BENCHMARK(BM_GroupGiftSetUsers)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
 
 } // namespace
 

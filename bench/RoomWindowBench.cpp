@@ -5,13 +5,18 @@
 // browser helper processes; the server and the peers are not counted): at
 // the login dialog, in the hall with its page shown, and with one room
 // window holding three users (each peer a tivano-peer process) and 150 lines.
+// A gift from the panel to another user's line, and a group gift to 500
+// listeners until each has its record.
 
 #include "BenchRun.h"
 #include "ChatLines.h"
+#include "Database.h"
 #include "Digest.h"
 #include "Gbk.h"
+#include "PasswordVerifier.h"
 #include "RoomBroadcasts.h"
 #include "RoomGiftShop.h"
+#include "RoomProtocol.h"
 #include "RoomScheme.h"
 #include "ServerProcess.h"
 #include "TGiftPanel.h"
@@ -20,14 +25,17 @@
 #include "TResDLL.h"
 #include "TestSupport.h"
 #include "TframeChatView.h"
+#include "TfrmGiveGroupGift.h"
 #include "TfrmHall.h"
 #include "TfrmLaba.h"
 #include "TfrmLogin.h"
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
 #include "WindowlessRoom.h"
+#include "net/Peer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -43,6 +51,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -421,6 +430,126 @@ BENCHMARK(BM_GiftClickToReceiversLine)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(BenchIterations(200));
+
+// Listeners in room 1001 on one transport of their own: each connection
+// enters a new account and counts the gift lines that name it receiver.
+class Listeners
+{
+public:
+    Listeners(Database& store, int count, uint16_t port) : m_port(port)
+    {
+        m_peer.Startup(static_cast<size_t>(count) + 8);
+        const QString verifier = PasswordVerifier::make(Md5Hex("demo123"), 1);
+        for (int i = 0; i < count; ++i) {
+            Account account;
+            account.nickName = QStringLiteral("听众%1");
+            account.verifier = verifier;
+            const int32_t number = store.createAccount(account)->number;
+            m_accounts[m_peer.Connect("127.0.0.1", port)] = number;
+        }
+    }
+    ~Listeners() { m_peer.Shutdown(0); }
+
+    // Takes what arrived: entries for the accepted connections, records.
+    void drain()
+    {
+        while (auto packet = m_peer.Receive()) {
+            if (packet->data.empty())
+                continue;
+            if (packet->data[0] == net::PacketId::ConnectionAccepted) {
+                RoomProtocol::Envelope enter;
+                enter.mutable_enter()->set_version(RoomProtocol::Version);
+                enter.mutable_enter()->set_room(1001);
+                enter.mutable_enter()->set_user(m_accounts[packet->connection]);
+                enter.mutable_enter()->set_password_digest(Md5Hex("demo123").toStdString());
+                send(packet->connection, enter);
+                continue;
+            }
+            RoomProtocol::Envelope message;
+            if (packet->data[0] != net::PacketId::MessageUser ||
+                !RoomProtocol::decodeMessage(
+                    QByteArrayView(reinterpret_cast<const char*>(packet->data.data()) + 1,
+                                   static_cast<qsizetype>(packet->data.size()) - 1),
+                    &message))
+                continue;
+            if (message.has_entered())
+                ++m_entered;
+            else if (message.has_gift_line() &&
+                     message.gift_line().to().id() == m_accounts[packet->connection])
+                ++m_records;
+        }
+    }
+    int entered() const { return m_entered; }
+    int records() const { return m_records; }
+
+private:
+    void send(net::ConnectionId connection, const RoomProtocol::Envelope& message)
+    {
+        QByteArray bytes = RoomProtocol::encodeMessage(message);
+        bytes.prepend(static_cast<char>(net::PacketId::MessageUser));
+        m_peer.Send(bytes.constData(), static_cast<size_t>(bytes.size()), connection);
+    }
+
+    uint16_t m_port;
+    net::Peer m_peer;
+    std::map<net::ConnectionId, int32_t> m_accounts;
+    int m_entered = 0;
+    int m_records = 0;
+};
+
+// One group gift to every other user of a room of 500 listeners, from the
+// click on "发送" until every receiver has its record, on loopback. Each
+// gift's line also goes to everybody in the room.
+void BM_GroupGiftToFiveHundred(benchmark::State& state)
+{
+    const int count = BenchSmoke() ? 10 : 500;
+    ServerProcess server(1);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Database store;
+    store.open(server.databasePath());
+    Program program;
+    TfrmRoom* giver =
+        program.logIn(QStringLiteral("rich")) ? program.enter(1001, server.roomPort()) : nullptr;
+    Listeners listeners(store, count, server.roomPort());
+    if (!giver || !TestSupport::waitUntil(
+                      [&] {
+                          listeners.drain();
+                          return listeners.entered() == count &&
+                                 giver->users().users().size() == size_t(count) + 1;
+                      },
+                      60000)) {
+        state.SkipWithError("the listeners did not all enter");
+        return;
+    }
+    giver->giftShop().ShowGroupGift();
+    TfrmGiveGroupGift* group = giver->giftShop().groupGift();
+    group->cbAll->click();
+    group->cbbCount->setEditText(QStringLiteral("1"));
+    for (auto _ : state) {
+        const int before = listeners.records();
+        QElapsedTimer clock;
+        clock.start();
+        group->btnSend->click();
+        const QDeadlineTimer deadline(60000);
+        while (listeners.records() < before + count && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            listeners.drain();
+        }
+        if (listeners.records() < before + count) {
+            state.SkipWithError("not every receiver had its record");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["receivers"] = count;
+}
+BENCHMARK(BM_GroupGiftToFiveHundred)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(BenchIterations(3));
 
 void BM_ProcessTreeMemory(benchmark::State& state)
 {
