@@ -736,7 +736,7 @@ void ClientEngine::worldGiftTip(const WorldGiftTip& tip)
     if (m_state != State::InRoom || !s || s->IsMasked(GiftTipInLoudspeakerMask))
         return;
     const GiftLineParts parts =
-        giftParts(tip.from(), tip.to(), tip.gift(), tip.quantity(), tip.name(), tip.message());
+        giftParts(tip.from(), tip.to(), tip.gift(), tip.quantity(), tip.name(), {});
     const QString html = WorldGiftTipHtml(parts, tip.room(), QTime::currentTime());
     if ((s = sink()))
         s->OnLoudspeaker(Gbk::encode(html).constData());

@@ -249,9 +249,14 @@ const char* const Migrations[] = {
         at_ms        INTEGER NOT NULL,
         UNIQUE (account, request_id, kind)
     );
-    INSERT INTO ledger_by_kind SELECT * FROM ledger;
+    INSERT INTO ledger_by_kind (id, kind, account, request_id, receiver, room, gift, gift_kind,
+                                quantity, cost, gold_credit, score_credit, at_ms)
+        SELECT id, kind, account, request_id, receiver, room, gift, gift_kind,
+               quantity, cost, gold_credit, score_credit, at_ms FROM ledger;
     DROP TABLE ledger;
     ALTER TABLE ledger_by_kind RENAME TO ledger;
+    -- A request is carried out once: its wins aside, one row.
+    CREATE UNIQUE INDEX ledger_one_request ON ledger (account, request_id) WHERE kind <> 'lucky';
     )sql",
 };
 
@@ -524,7 +529,7 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     // A win, as far as the gold carried can take it, on a row of its own.
     const int64_t goldAfter =
         gold - entry.cost + (entry.receiver == entry.account ? entry.goldCredit : 0);
-    const int64_t credited = std::clamp<int64_t>(entry.luckyWin, 0, Most - goldAfter);
+    const int64_t credited = std::max<int64_t>(0, std::min(entry.luckyWin, Most - goldAfter));
     if (credited > 0) {
         Statement win(m_db, "UPDATE accounts SET gold = gold + ? WHERE number = ?");
         win.bind(1, credited).bind(2, entry.account);

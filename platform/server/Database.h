@@ -81,6 +81,8 @@ struct BankOutcome
 // The kinds of money movement the ledger records.
 namespace LedgerKind {
 inline const QString Gift = QStringLiteral("gift");
+inline const QString MessageGift = QStringLiteral("message_gift");
+inline const QString WorldGift = QStringLiteral("world_gift");
 inline const QString Cheque = QStringLiteral("cheque");
 inline const QString LuckyWin = QStringLiteral("lucky");
 inline const QString Seal = QStringLiteral("seal");

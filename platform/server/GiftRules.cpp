@@ -24,6 +24,14 @@ bool ChequeAmountAllowed(int32_t amount)
     return amount >= 50 && amount <= 5000;
 }
 
+LuckyDraw::LuckyDraw()
+{
+    std::random_device entropy;
+    std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
+                       entropy(), entropy(), entropy(), entropy()};
+    m_random.seed(seed);
+}
+
 int LuckyDraw::multipleAt(int outcome)
 {
     const struct

@@ -33,6 +33,9 @@ public:
     // The multiple that a number in [0, Outcomes) wins.
     static int multipleAt(int outcome);
 
+    // Seeded from the system's entropy: a sequence nobody can work out from
+    // the wins seen.
+    LuckyDraw();
     explicit LuckyDraw(uint64_t seed) : m_random(seed) {}
     int draw();
 

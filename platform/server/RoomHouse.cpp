@@ -593,7 +593,9 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
         return;
 
     LedgerEntry entry;
-    entry.kind = LedgerKind::Gift;
+    entry.kind = world               ? LedgerKind::WorldGift
+                 : message.isEmpty() ? LedgerKind::Gift
+                                     : LedgerKind::MessageGift;
     entry.account = sender.account.number;
     entry.requestId = request.request_id();
     entry.receiver = receiver->account.number;
@@ -626,7 +628,8 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
     body->set_world(world);
     tellGift(sender, *receiver, outcome, line);
     if (world) {
-        // Every room of the service hears of a world gift.
+        // Every room of the service hears of a world gift, from whoever may
+        // see both parties; the message stays in the room's own line.
         Envelope tip;
         WorldGiftTip* told = tip.mutable_world_gift_tip();
         *told->mutable_from() = body->from();
@@ -634,10 +637,9 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
         told->set_gift(gift->id);
         told->set_quantity(request.quantity());
         told->set_name(body->name());
-        told->set_message(body->message());
         told->set_room(sender.room);
         for (const auto& [connection, session] : m_sessions) {
-            if (session.room != 0)
+            if (session.room != 0 && sees(session, sender) && sees(session, *receiver))
                 m_outbox.send(connection, tip);
         }
     }

@@ -193,7 +193,7 @@ private:
     RoomOutbox& m_outbox;
     GiftCatalogue m_gifts;
     GiftCatalogue m_worldGifts;
-    LuckyDraw m_luckyDraw{std::random_device{}()};
+    LuckyDraw m_luckyDraw;
     WallClock m_wallClock;
     std::unordered_map<ConnectionId, uint32_t> m_addresses;
     static constexpr std::chrono::minutes ClosedConnectionMemory{1};

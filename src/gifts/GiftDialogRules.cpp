@@ -31,12 +31,12 @@ int32_t SimpleGiftQuantity(const QString& boxText)
 
 QString GiftPriceHint(const GiftEntry& gift)
 {
-    return QStringLiteral("%1,价格:%2币").arg(gift.name).arg(gift.value);
+    return QStringLiteral("%1,价格:%2币").arg(gift.name, QString::number(gift.value));
 }
 
 QString ChequeReceiverText(int32_t uid, const QString& nickName)
 {
-    return QStringLiteral("(%1)%2").arg(uid).arg(nickName);
+    return QStringLiteral("(%1)%2").arg(QString::number(uid), nickName);
 }
 
 ChequeCheck CheckCheque(const QString& amountText, const QString& confirmationText,

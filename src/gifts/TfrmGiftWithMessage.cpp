@@ -100,7 +100,7 @@ TfrmWorldGiftProp::TfrmWorldGiftProp(const TGiftInfoManager& worldGifts, QWidget
           worldGifts, [](const GiftEntry&) { return true; },
           {QStringLiteral("世界道具"), QSize(281, 415), QStringLiteral("赠予数量："),
            [](int32_t uid, const QString& nickName) {
-               return QStringLiteral("%1(%2)").arg(nickName).arg(uid);
+               return QStringLiteral("%1(%2)").arg(nickName, QString::number(uid));
            }},
           parent)
 {

@@ -84,7 +84,7 @@ public:
         case PictureColumn:
             if (m_images)
                 m_images->draw(*painter, option.rect.left() + 2, option.rect.top() + 4,
-                               m_dialog.pictureOf(row));
+                               row.picture);
             break;
         default: {
             const QString text =
@@ -216,7 +216,7 @@ void TfrmGiveGroupGift::SetUsers(const ImageList& images, const QList<TUserListI
     // Rows run from the largest sort key down; equal keys keep their order.
     m_rows.clear();
     for (const TUserListItem& user : users)
-        m_rows.append({user, QString()});
+        m_rows.append({user, QString(), user.Icons[0].Current});
     std::stable_sort(m_rows.begin(), m_rows.end(),
                      [](const Row& a, const Row& b) { return a.user.SortKey > b.user.SortKey; });
     lvUser->clear();
@@ -348,18 +348,16 @@ QRect TfrmGiveGroupGift::checkBoxRect(int row) const
     return {left, line.top() + (line.height() - side) / 2, side, side};
 }
 
-int TfrmGiveGroupGift::pictureOf(const Row& row) const
-{
-    return IsSpecialUser(row.user.UserType, row.user.UserLevel) ? row.user.Icons[2].Current
-                                                                : row.user.Icons[0].Current;
-}
-
 void TfrmGiveGroupGift::Animate()
 {
+    // Special users show their third animation from the first step on.
     for (Row& row : m_rows) {
         row.user.Icons[0].Advance();
-        if (IsSpecialUser(row.user.UserType, row.user.UserLevel))
+        row.picture = row.user.Icons[0].Current;
+        if (IsSpecialUser(row.user.UserType, row.user.UserLevel)) {
             row.user.Icons[2].Advance();
+            row.picture = row.user.Icons[2].Current;
+        }
     }
     lvUser->viewport()->update();
 }

@@ -31,12 +31,13 @@ class TfrmGiveGroupGift : public QDialog
     Q_PROPERTY(qint64 UserMoney READ userMoney WRITE setUserMoney)
 
 public:
-    // A row: the user as copied, and its check cell ("true", "false", or
-    // empty, which counts as not ticked).
+    // A row: the user as copied, its check cell ("true", "false", or empty,
+    // which counts as not ticked) and the picture it shows.
     struct Row
     {
         TUserListItem user;
         QString checked;
+        int16_t picture = -1;
     };
 
     TfrmGiveGroupGift(const TGiftInfoManager& gifts, QWidget* parent = nullptr);
@@ -62,8 +63,6 @@ public:
     void Send();
     // Where a row's check box is drawn and pressed, in the list's viewport.
     QRect checkBoxRect(int row) const;
-    // The picture a row shows now.
-    int pictureOf(const Row& row) const;
 
     QTreeWidget* lvUser;
     QCheckBox* cbAll;     // "全选"

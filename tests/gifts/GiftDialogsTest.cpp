@@ -315,4 +315,14 @@ TEST_F(GroupGift, AUserLeavingWhileTheRowsAnimateLosesTheRowOnly)
     EXPECT_EQ(dialog.rows().size(), 4);
 }
 
+TEST_F(GroupGift, ASpecialUserShowsItsThirdAnimationOnceTheRowsStep)
+{
+    dialog.SetUsers(images, {user(21, 1, 1050, 10)}, 0); // level 1050: a special user
+    EXPECT_EQ(dialog.rows()[0].picture, 0) << "the first animation until the first step";
+    dialog.Animate();
+    EXPECT_EQ(dialog.rows()[0].picture, 5) << "the third animation's next frame";
+    dialog.Animate();
+    EXPECT_EQ(dialog.rows()[0].picture, 4);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "GiftRules.h"
 #include "RoomGiftShop.h"
+#include "RoomGifts.h"
 #include "RoomWindowFixture.h"
 #include "TByteLimitedEdit.h"
 #include "TGiftIconList.h"
@@ -26,6 +27,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -140,8 +143,28 @@ TEST_F(GiftDialogWindows, ChequesMessagesGroupWorldAndLuckyGifts)
     group->btnSend->click();
     gold -= 3000;
     ASSERT_TRUE(peer.waitFor("OnGift"));
+    // Three records of ten, one for each receiver.
+    const auto sentLetters = [&] {
+        std::pair<int, int64_t> linesAndCount;
+        const TGiftStatistic& sent = giver->gifts().statistic();
+        for (int i = 0; i < sent.ItemCount(false); ++i) {
+            if (sent.GetItem(i, false)->GiftID == 103)
+                linesAndCount = {linesAndCount.first + 1,
+                                 linesAndCount.second + sent.GetItem(i, false)->Count};
+        }
+        return linesAndCount;
+    };
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return giver->pnlGift->lblGold->text() == QString::number(gold); }, 10000));
+        [&] {
+            return sentLetters() == std::pair<int, int64_t>{3, 30};
+        },
+        10000));
+    for (TfrmRoom* receiver : {taker.get(), manager.get()})
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] {
+                return viewHolds(receiver->frameChatView->hcvPrivate, QStringLiteral("10封情书"));
+            },
+            10000));
     // Gold for two requests only: the third does not go.
     group->setUserMoney(2000);
     group->btnSend->click();
@@ -151,28 +174,29 @@ TEST_F(GiftDialogWindows, ChequesMessagesGroupWorldAndLuckyGifts)
     EXPECT_EQ(storedGold(10009), gold);
 
     // World gifts: the tip reaches the window in room 1003, unless mask 4 hides it.
-    const auto worldGift = [&] {
+    const auto worldGift = [&](int row, int price) {
         giver->giftShop().ShowWorldGift(10001, QStringLiteral("演示用户"));
         TfrmWorldGiftProp* world = giver->giftShop().worldGift();
-        world->lvGift->setCurrentRow(1); // 全服喇叭花, 2000
+        world->lvGift->setCurrentRow(row);
         world->btnSend->click();
-        gold -= 2000;
+        gold -= price;
     };
-    worldGift();
+    worldGift(1, 2000); // 全服喇叭花
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return linesWith(elsewhere->ChatHorn, QStringLiteral("【世界道具】")) == 1; },
         10000));
     EXPECT_TRUE(viewHolds(elsewhere->ChatHorn, QStringLiteral("在1001房间送给")));
     TMaskOffSet::instance().SetMasked(4, true);
-    worldGift();
+    worldGift(0, 10000); // 世界烟花
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return giver->pnlGift->lblGold->text() == QString::number(gold); }, 10000));
+    // The tips come in order on one channel: once the next shows, the masked one was handled.
+    QCoreApplication::processEvents();
     TMaskOffSet::instance().SetMasked(4, false);
-    worldGift();
+    worldGift(2, 50000); // 世界之星
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return linesWith(elsewhere->ChatHorn, QStringLiteral("【世界道具】")) >= 2; },
-        10000));
-    EXPECT_EQ(linesWith(elsewhere->ChatHorn, QStringLiteral("【世界道具】")), 2)
+        [&] { return viewHolds(elsewhere->ChatHorn, QStringLiteral("世界之星")); }, 10000));
+    EXPECT_FALSE(viewHolds(elsewhere->ChatHorn, QStringLiteral("世界烟花")))
         << "the masked tip was not shown";
 
     // Lucky gifts from the fixed draw: both win; mask 9 hides the second.
@@ -189,8 +213,12 @@ TEST_F(GiftDialogWindows, ChequesMessagesGroupWorldAndLuckyGifts)
     TMaskOffSet::instance().SetMasked(9, true);
     giver->pnlGift->OnGiveGift(10001, 602, 1);
     gold += -100 + second * 100;
+    // A later gift's line comes after the masked win on the same channel.
+    giver->pnlGift->OnGiveGift(10001, 304, 7); // 番茄, 1
+    gold -= 7;
     ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return giver->pnlGift->lblGold->text() == QString::number(gold); }, 10000));
+        [&] { return viewHolds(giver->frameChatView->hcvPublic, QStringLiteral("7个番茄")); },
+        10000));
     TMaskOffSet::instance().SetMasked(9, false);
     EXPECT_EQ(linesWith(giver->frameChatView->hcvPublic, QStringLiteral("倍大奖")), 1);
     EXPECT_EQ(storedGold(10009), gold);

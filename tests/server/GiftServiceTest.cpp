@@ -5,6 +5,8 @@
 
 #include "RoomHouseFixture.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -198,6 +200,64 @@ TEST_F(Gifts, BalancesAreReadAgainAfterLostWrites)
         EXPECT_EQ(told.front().balance().score(), 2000);
     }
     EXPECT_EQ(outbox.to(3, Envelope::kBalance).size(), 1u);
+}
+
+// A store whose ledger knew one row per request, of any kind, keeps its rows
+// when it learns lucky wins, and still carries out a request once.
+TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
+{
+    const QString path = TestSupport::appDir() + "ledger-migration.db";
+    QFile::remove(path);
+    {
+        Database store;
+        ASSERT_TRUE(store.open(path));
+        ASSERT_TRUE(DemoData::seed(store, 1));
+    }
+    // Back to the ledger as it was, with one charge in it.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
+    const char* older = R"sql(
+        DROP TABLE ledger;
+        CREATE TABLE ledger (
+            id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,
+            account INTEGER NOT NULL REFERENCES accounts(number), request_id INTEGER NOT NULL,
+            receiver INTEGER NOT NULL DEFAULT 0, room INTEGER NOT NULL DEFAULT 0,
+            gift INTEGER NOT NULL DEFAULT 0, gift_kind INTEGER NOT NULL DEFAULT 0,
+            quantity INTEGER NOT NULL DEFAULT 0, cost INTEGER NOT NULL,
+            gold_credit INTEGER NOT NULL DEFAULT 0, score_credit INTEGER NOT NULL DEFAULT 0,
+            at_ms INTEGER NOT NULL, UNIQUE (account, request_id));
+        INSERT INTO ledger (kind, account, request_id, cost, at_ms)
+            VALUES ('loudspeaker', 10005, 77, 2000, 1);
+        PRAGMA user_version = 5;
+    )sql";
+    ASSERT_EQ(sqlite3_exec(handle, older, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+
+    Database store;
+    ASSERT_TRUE(store.open(path));
+    LedgerEntry again;
+    again.kind = LedgerKind::Loudspeaker;
+    again.account = 10005;
+    again.requestId = 77;
+    again.cost = 2000;
+    EXPECT_EQ(store.transfer(again).result, TransferResult::Repeated) << "the old row was kept";
+    LedgerEntry lucky;
+    lucky.kind = LedgerKind::Gift;
+    lucky.account = 10005;
+    lucky.receiver = 10002;
+    lucky.requestId = 78;
+    lucky.cost = 100;
+    lucky.scoreCredit = 100;
+    lucky.luckyWin = 500;
+    EXPECT_EQ(store.transfer(lucky).result, TransferResult::Done) << "a gift and its win";
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(handle,
+                           "INSERT INTO ledger (kind, account, request_id, cost, at_ms) "
+                           "VALUES ('cheque', 10005, 78, 0, 2)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << "a second row of another kind for the request";
+    sqlite3_close(handle);
 }
 
 } // namespace
