@@ -202,6 +202,24 @@ TEST_F(Dialogs, TheQuickGiftSetsTheGiftAndItsCount)
     EXPECT_EQ(gifts.QuickGiftCount(), 38);
 }
 
+TEST_F(Dialogs, TheQuickGiftCollectsALateCatalogueAndClosesWhenLeft)
+{
+    TGiftInfoManager later;
+    TfrmSimpleGift dialog(later);
+    dialog.ShowAt({100, 80});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(dialog.choices(), (std::array<int16_t, 4>{}));
+    load(later, folder, Catalogue);
+    EXPECT_EQ(dialog.choices(), (std::array<int16_t, 4>{101, 102, 503, 0}))
+        << "collected at the hand-over";
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000))
+        << "closed when another window took the activation";
+}
+
 TUserListItem user(int32_t uid, int16_t type, int16_t level, int16_t sortKey)
 {
     TUserListItem item;
