@@ -450,6 +450,12 @@ public:
     }
     ~Listeners() { m_peer.Shutdown(0); }
 
+    // Waits up to limit for something to arrive, then takes it.
+    void waitAndDrain(std::chrono::milliseconds limit)
+    {
+        m_peer.WaitForPacket(limit);
+        drain();
+    }
     // Takes what arrived: entries for the accepted connections, records.
     void drain()
     {
@@ -534,9 +540,10 @@ void BM_GroupGiftToFiveHundred(benchmark::State& state)
         clock.start();
         group->btnSend->click();
         const QDeadlineTimer deadline(60000);
+        // The window's events and the listeners' packets in turn, without spinning.
         while (listeners.records() < before + count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            listeners.drain();
+            QCoreApplication::processEvents();
+            listeners.waitAndDrain(std::chrono::milliseconds(1));
         }
         if (listeners.records() < before + count) {
             state.SkipWithError("not every receiver had its record");
