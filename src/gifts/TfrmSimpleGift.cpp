@@ -52,10 +52,9 @@ TfrmSimpleGift::TfrmSimpleGift(TGiftInfoManager& gifts)
     btnClose->setGeometry(177, 2, 16, 16);
     connect(btnOK, &QPushButton::clicked, this, &TfrmSimpleGift::Confirm);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    // Shown before the catalogue came: collected at the hand-over.
     connect(&m_gifts, &TGiftInfoManager::catalogueLoaded, this, [this] {
-        if (m_collected)
-            return;
-        if (isVisible())
+        if (!m_collected && isVisible())
             collect();
     });
 }
