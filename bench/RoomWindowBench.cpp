@@ -478,17 +478,27 @@ public:
                                    static_cast<qsizetype>(packet->data.size()) - 1),
                     &message))
                 continue;
-            if (message.has_entered())
-                ++m_entered;
-            else if (message.has_gift_line() &&
-                     message.gift_line().to().id() == m_accounts[packet->connection])
-                ++m_records;
+            if (!message.has_bundle())
+                take(packet->connection, message);
+            for (const std::string& part : message.bundle().messages()) {
+                RoomProtocol::Envelope inner;
+                if (RoomProtocol::decodeMessage(
+                        QByteArrayView(part.data(), static_cast<qsizetype>(part.size())), &inner))
+                    take(packet->connection, inner);
+            }
         }
     }
     int entered() const { return m_entered; }
     int records() const { return m_records; }
 
 private:
+    void take(net::ConnectionId connection, const RoomProtocol::Envelope& message)
+    {
+        if (message.has_entered())
+            ++m_entered;
+        else if (message.has_gift_line() && message.gift_line().to().id() == m_accounts[connection])
+            ++m_records;
+    }
     void send(net::ConnectionId connection, const RoomProtocol::Envelope& message)
     {
         QByteArray bytes = RoomProtocol::encodeMessage(message);

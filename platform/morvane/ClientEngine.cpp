@@ -486,11 +486,30 @@ void ClientEngine::closed()
 void ClientEngine::received(QByteArrayView message)
 {
     Envelope envelope;
-    if (!decodeMessage(message, &envelope)) {
-        WriteDebugLine(
-            QStringLiteral("Morvane: dropped a malformed message (%1 so far)").arg(++m_malformed));
-        return;
+    if (!decodeMessage(message, &envelope))
+        return droppedMalformed();
+    if (!envelope.has_bundle())
+        return dispatch(envelope);
+    // A turn's messages in one packet, handled in their order.
+    for (const std::string& part : envelope.bundle().messages()) {
+        Envelope inner;
+        if (!decodeMessage(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())),
+                           &inner) ||
+            inner.has_bundle())
+            droppedMalformed();
+        else
+            dispatch(inner);
     }
+}
+
+void ClientEngine::droppedMalformed()
+{
+    WriteDebugLine(
+        QStringLiteral("Morvane: dropped a malformed message (%1 so far)").arg(++m_malformed));
+}
+
+void ClientEngine::dispatch(const Envelope& envelope)
+{
     switch (envelope.body_case()) {
     case Envelope::kRefused:
         closeSession();

@@ -129,6 +129,8 @@ private:
 
     void connected(int32_t result);
     void received(QByteArrayView message);
+    void dispatch(const RoomProtocol::Envelope& envelope);
+    void droppedMalformed();
     void closed();
     void entered(const RoomProtocol::RoomEntered& message);
     void failEntering(const QString& reason);

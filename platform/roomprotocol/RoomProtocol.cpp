@@ -38,4 +38,35 @@ std::vector<Envelope> splitUserList(const std::vector<User>& users, size_t limit
     return parts;
 }
 
+std::vector<QByteArray> bundleMessages(const std::vector<QByteArray>& messages, size_t limit)
+{
+    std::vector<QByteArray> packets;
+    std::vector<const QByteArray*> run;
+    size_t runBytes = 0;
+    const auto flush = [&] {
+        if (run.size() == 1) {
+            packets.push_back(*run.front());
+        } else if (!run.empty()) {
+            Envelope bundle;
+            for (const QByteArray* message : run)
+                bundle.mutable_bundle()->add_messages(message->constData(),
+                                                      static_cast<size_t>(message->size()));
+            packets.push_back(encodeMessage(bundle));
+        }
+        run.clear();
+        runBytes = 4; // the bundle's tag and length
+    };
+    flush();
+    for (const QByteArray& message : messages) {
+        // A message costs its tag, its length varint (at most 3 bytes here) and itself.
+        const size_t cost = static_cast<size_t>(message.size()) + 4;
+        if (!run.empty() && runBytes + cost > limit)
+            flush();
+        run.push_back(&message);
+        runBytes += cost;
+    }
+    flush();
+    return packets;
+}
+
 } // namespace RoomProtocol

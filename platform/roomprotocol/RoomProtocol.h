@@ -33,6 +33,13 @@ bool decodeMessage(QByteArrayView message, Envelope* envelope);
 std::vector<Envelope> splitUserList(const std::vector<User>& users,
                                     size_t limit = UserListPartLimit);
 
+// The packets that carry one session's messages of a turn (each encoded, in
+// order): a message alone goes as it is, runs of them in Bundle envelopes of
+// at most limit bytes each (a message too large to share one goes alone).
+constexpr size_t BundleLimit = 8192;
+std::vector<QByteArray> bundleMessages(const std::vector<QByteArray>& messages,
+                                       size_t limit = BundleLimit);
+
 // GBK bytes of protocol fields, both ways.
 inline QByteArray bytesOf(const std::string& field)
 {

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <unordered_map>
+
 RoomService::RoomService(Database& database, const ServerConfig& config)
     : m_database(database), m_config(config), m_house(database, *this)
 {
@@ -87,14 +89,38 @@ bool RoomService::turn()
         m_house.reloadBalances();
         return true;
     }
-    for (const Held& message : held) {
-        if (message.packet.isEmpty())
+    // Each session's messages of the turn go in as few packets as they fit,
+    // in their order; a close follows what was said before it.
+    std::unordered_map<ConnectionId, std::vector<QByteArray>> pending;
+    std::vector<ConnectionId> order;
+    const auto flush = [&](ConnectionId connection) {
+        auto found = pending.find(connection);
+        if (found == pending.end())
+            return;
+        for (const QByteArray& packet : RoomProtocol::bundleMessages(found->second))
+            transmit(connection, packet);
+        pending.erase(found);
+    };
+    for (Held& message : held) {
+        if (message.packet.isEmpty()) {
+            flush(message.connection);
             m_peer.CloseConnection(message.connection, true);
-        else
-            m_peer.Send(message.packet.constData(), static_cast<size_t>(message.packet.size()),
-                        message.connection);
+            continue;
+        }
+        auto& messages = pending[message.connection];
+        if (messages.empty())
+            order.push_back(message.connection);
+        messages.push_back(std::move(message.packet));
     }
+    for (const ConnectionId connection : order)
+        flush(connection);
     return true;
+}
+
+void RoomService::transmit(ConnectionId connection, QByteArray message)
+{
+    message.prepend(static_cast<char>(net::PacketId::MessageUser));
+    m_peer.Send(message.constData(), static_cast<size_t>(message.size()), connection);
 }
 
 void RoomService::handle(const net::Packet& packet)
@@ -128,10 +154,9 @@ void RoomService::balanceChanged(int32_t account, int32_t gold, int32_t score)
 void RoomService::send(ConnectionId connection, const RoomProtocol::Envelope& message)
 {
     QByteArray packet = RoomProtocol::encodeMessage(message);
-    packet.prepend(static_cast<char>(net::PacketId::MessageUser));
     if (m_holding)
         return m_held.push_back({connection, std::move(packet)});
-    m_peer.Send(packet.constData(), static_cast<size_t>(packet.size()), connection);
+    transmit(connection, std::move(packet));
 }
 
 void RoomService::close(ConnectionId connection)

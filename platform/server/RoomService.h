@@ -36,6 +36,8 @@ private:
     // false when none was waiting.
     bool turn();
     void handle(const net::Packet& packet);
+    // One message or bundle to a connection, with the transport's leading byte.
+    void transmit(ConnectionId connection, QByteArray message);
     void send(ConnectionId connection, const RoomProtocol::Envelope& message) override;
     void close(ConnectionId connection) override;
 
@@ -44,7 +46,7 @@ private:
     net::Peer m_peer;
     RoomHouse m_house;
     std::atomic<bool> m_running{false};
-    // What the present turn sends or closes; an empty packet closes.
+    // What the present turn sends (encoded messages) or closes (empty).
     struct Held
     {
         ConnectionId connection;

@@ -299,6 +299,40 @@ TEST(UserListParts, StayUnderTheLimitAndKeepEveryUser)
     EXPECT_EQ(splitUserList({}).size(), 1u) << "an empty room still gets its list";
 }
 
+// A session's messages of a turn: alone as they are, together in bundles
+// under the limit, every message once and in its order.
+TEST(Bundles, CarryEveryMessageInOrderUnderTheLimit)
+{
+    const auto line = [](int i, size_t bytes) {
+        Envelope message;
+        message.mutable_notice()->set_text(std::string(bytes, char('a' + i % 26)));
+        return encodeMessage(message);
+    };
+    EXPECT_TRUE(bundleMessages({}).empty());
+    const std::vector<QByteArray> one{line(0, 10)};
+    EXPECT_EQ(bundleMessages(one), one) << "a message alone goes as it is";
+
+    std::vector<QByteArray> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back(line(i, i == 150 ? 9000 : 60)); // one too large to share
+    const std::vector<QByteArray> packets = bundleMessages(many);
+    std::vector<QByteArray> carried;
+    for (const QByteArray& packet : packets) {
+        Envelope envelope;
+        ASSERT_TRUE(decodeMessage(packet, &envelope));
+        if (!envelope.has_bundle()) {
+            carried.push_back(packet);
+            continue;
+        }
+        EXPECT_LE(static_cast<size_t>(packet.size()), BundleLimit);
+        EXPECT_GT(envelope.bundle().messages_size(), 1);
+        for (const std::string& part : envelope.bundle().messages())
+            carried.push_back(QByteArray::fromStdString(part));
+    }
+    EXPECT_EQ(carried, many);
+    EXPECT_LT(packets.size(), 10u);
+}
+
 TEST_F(House, RoomManagersAreKept)
 {
     EXPECT_EQ(db.roomManagers(1001), QList<int32_t>{10004});
