@@ -60,3 +60,13 @@ void AddImageStrip(ImageList& list, const QImage& strip)
         }
     }
 }
+
+QImage PlaceholderPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0xE8, 0xEC, 0xF2));
+    QPainter painter(&image);
+    painter.setPen(QColor(0xA0, 0xA8, 0xB4));
+    painter.drawRect(0, 0, width - 1, height - 1);
+    return image;
+}

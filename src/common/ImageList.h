@@ -10,6 +10,10 @@
 
 class QPainter;
 
+// What stands for a picture whose file is missing: a light box with a frame,
+// so the pictures after it keep their indexes.
+QImage PlaceholderPicture(int width, int height);
+
 class ImageList
 {
 public:

@@ -3,24 +3,6 @@
 #include "AppPaths.h"
 
 #include <QFileInfo>
-#include <QPainter>
-
-namespace {
-
-// What a gift without a picture shows: a plain box, so that the pictures
-// after it keep their positions.
-QImage placeholder()
-{
-    QImage image(TGiftInfoManager::PictureSize, TGiftInfoManager::PictureSize,
-                 QImage::Format_RGB32);
-    image.fill(QColor(0xE8, 0xEC, 0xF2));
-    QPainter painter(&image);
-    painter.setPen(QColor(0xA0, 0xA8, 0xB4));
-    painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
-    return image;
-}
-
-} // namespace
 
 TGiftInfoManager::Loaded TGiftInfoManager::Read(const QString& path)
 {
@@ -31,7 +13,7 @@ TGiftInfoManager::Loaded TGiftInfoManager::Read(const QString& path)
     for (const GiftEntry& entry : loaded.catalogue.entries()) {
         QImage picture(AppPaths::resolve(folder, GiftPictureName(entry.id)));
         if (picture.isNull())
-            picture = placeholder();
+            picture = PlaceholderPicture(PictureSize, PictureSize);
         loaded.pictures.append(picture);
     }
     return loaded;

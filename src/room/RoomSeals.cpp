@@ -7,25 +7,38 @@
 
 namespace {
 
-QString sealFile(int sealId, const char* extension)
+// "NNN.bmp" or "NNN.png" of a seal in the folder.
+QString sealFile(const QString& folder, int sealId, const char* extension)
 {
-    return AppPaths::appPath(QStringLiteral("Seal\\%1.%2")
-                                 .arg(sealId, 3, 10, QLatin1Char('0'))
-                                 .arg(QLatin1String(extension)));
+    return AppPaths::resolve(
+        folder,
+        QStringLiteral("%1.%2").arg(sealId, 3, 10, QLatin1Char('0')).arg(QLatin1String(extension)));
+}
+
+QString installedSeals()
+{
+    return AppPaths::appPath(QStringLiteral("Seal"));
 }
 
 } // namespace
 
 void LoadSealCatalogue(SealCatalogue& catalogue, ImageList& bitmaps)
 {
+    LoadSealCatalogue(catalogue, bitmaps, installedSeals());
+}
+
+void LoadSealCatalogue(SealCatalogue& catalogue, ImageList& bitmaps, const QString& folder)
+{
     if (!catalogue.isEmpty())
         return;
-    catalogue.load(AppPaths::appPath(QStringLiteral("Seal\\seal.ini")));
+    catalogue.load(AppPaths::resolve(folder, QStringLiteral("seal.ini")));
+    // A missing bitmap gets a placeholder, so every entry's picture is at its position.
     for (const TSealItem& item : catalogue.items()) {
-        const QString file = sealFile(item.SealID, "bmp");
+        const QString file = sealFile(folder, item.SealID, "bmp");
         QImage bitmap;
-        if (QFileInfo::exists(file) && bitmap.load(file))
-            bitmaps.add(QPixmap::fromImage(bitmap));
+        if (!QFileInfo::exists(file) || !bitmap.load(file))
+            bitmap = PlaceholderPicture(bitmaps.width(), bitmaps.height());
+        bitmaps.add(QPixmap::fromImage(bitmap));
     }
 }
 
@@ -37,7 +50,7 @@ int SealPictureIndex(int sealKey, SealCatalogue& catalogue, ImageList& pictures)
     if (!item)
         return -1;
     if (item->PngIndex < 0) {
-        const QString file = sealFile(item->SealID, "png");
+        const QString file = sealFile(installedSeals(), item->SealID, "png");
         QImage picture;
         if (QFileInfo::exists(file) && picture.load(file)) {
             pictures.add(QPixmap::fromImage(picture));

@@ -7,9 +7,12 @@
 #include "ImageList.h"
 #include "SealCatalogue.h"
 
-// Loads the catalogue "Seal/seal.ini" when it is still empty and appends the
-// bitmap of every entry whose file exists to the bitmap list.
+// Loads the catalogue "Seal/seal.ini" when it is still empty and appends
+// every entry's bitmap to the bitmap list, a placeholder for a missing one:
+// an entry's picture is at its catalogue position.
 void LoadSealCatalogue(SealCatalogue& catalogue, ImageList& bitmaps);
+// The same from another folder of seals.
+void LoadSealCatalogue(SealCatalogue& catalogue, ImageList& bitmaps, const QString& folder);
 
 // The index in the PNG list of the picture of a seal key, loading it on
 // first use; -1 for a key of 0 or less, a key the catalogue lacks or a

@@ -12,6 +12,7 @@
 #include "RoomGifts.h"
 #include "RoomMics.h"
 #include "RoomNotices.h"
+#include "RoomSeals.h"
 #include "RoomSink.h"
 #include "RoomUsers.h"
 #include "SendGate.h"
@@ -21,6 +22,7 @@
 #include "TfrmMyGift.h"
 
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -687,6 +689,31 @@ TEST(RoomSettingsCopies, GoBackToTheEngineWithTheUnreadBytesAsTheyWere)
     expected.GiftSpeed = 20;
     EXPECT_EQ(std::memcmp(&sent, &expected, sizeof sent), 0) << "byte for byte, the speed aside";
     EXPECT_STREQ(sentTexts.Notice1, "<b>note</b>");
+}
+
+// A seal whose bitmap is missing gets a placeholder at its position, so the
+// seals after it keep theirs.
+TEST(SealBitmaps, AMissingBitmapKeepsTheNextSealsAtTheirIndex)
+{
+    QTemporaryDir folder;
+    QFile ini(folder.filePath(QStringLiteral("seal.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Count]\nCount=3\n[1]\nID=101\nType=1\n[2]\nID=102\nType=1\n"
+              "[3]\nID=103\nType=1\n");
+    ini.close();
+    for (const int id : {101, 103}) {
+        QImage bitmap(65, 32, QImage::Format_RGB32);
+        bitmap.fill(id == 101 ? Qt::red : Qt::blue);
+        ASSERT_TRUE(bitmap.save(folder.filePath(QStringLiteral("%1.bmp").arg(id)), "BMP"));
+    }
+    SealCatalogue catalogue;
+    ImageList bitmaps{65, 32};
+    LoadSealCatalogue(catalogue, bitmaps, folder.path());
+    ASSERT_EQ(bitmaps.count(), 3);
+    EXPECT_EQ(bitmaps.pixmap(0).toImage().pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(bitmaps.pixmap(2).toImage().pixelColor(10, 10), QColor(Qt::blue))
+        << "the third seal's own picture at its own index";
+    EXPECT_NE(bitmaps.pixmap(1).toImage().pixelColor(10, 10), QColor(Qt::blue));
 }
 
 } // namespace
