@@ -64,6 +64,24 @@ void RoomActions::SendCheque(int32_t toUid, int32_t gift, int32_t amount, const 
         m_engine->SendCheque(toUid, gift, amount, Gbk::encode(nickName).constData());
 }
 
+void RoomActions::GiveSeal(int32_t uid, int32_t sealKey, const QString& nickName)
+{
+    if (m_engine)
+        m_engine->GiveSeal(uid, sealKey, Gbk::encode(nickName).constData());
+}
+
+void RoomActions::ClearSeal(int32_t uid, const QString& nickName)
+{
+    if (m_engine)
+        m_engine->ClearSeal(uid, Gbk::encode(nickName).constData());
+}
+
+void RoomActions::ExchangeScore(int32_t amount)
+{
+    if (m_engine)
+        m_engine->ExchangeScore(amount);
+}
+
 void RoomActions::SendLoudspeaker(const QString& chatText, bool world)
 {
     if (m_engine)

@@ -111,6 +111,11 @@ public:
     void SendGift(int32_t toUid, int32_t gift, int32_t count, const QString& message, bool world);
     // A cheque of amount 万 (10,000 gold) on the cheque gift.
     void SendCheque(int32_t toUid, int32_t gift, int32_t amount, const QString& nickName);
+    // A seal stamped on a user, a user's seal cleared, score traded for gold;
+    // the room service checks and charges.
+    void GiveSeal(int32_t uid, int32_t sealKey, const QString& nickName);
+    void ClearSeal(int32_t uid, const QString& nickName);
+    void ExchangeScore(int32_t amount);
     // Broadcasts to the whole room; the room service checks and charges.
     void SendLoudspeaker(const QString& chatText, bool world);
     void SendTempNotice(const QString& chatText);

@@ -7,6 +7,7 @@
 #include "SendGate.h"
 #include "TGiftInfoManager.h"
 #include "TGiftPanel.h"
+#include "TfrmExchangeMoney.h"
 #include "TfrmGiftWithMessage.h"
 #include "TfrmGiveCheque.h"
 #include "TfrmGiveGroupGift.h"
@@ -42,12 +43,7 @@ RoomGiftShop::RoomGiftShop(TGiftPanel& panel, TgSkarn& data, RoomGifts& gifts, R
         if (m_groupGift)
             m_groupGift->setUserMoney(gold);
     });
-    connect(&panel, &TGiftPanel::OnExchange, this, [this] {
-        if (!IsVip(m_actions.MyInfo().userLevel))
-            m_chat.SystemMessage(VipNotice());
-        else
-            m_chat.ChatFrameNotice(QStringLiteral("“积分兑换”功能暂未开放。"));
-    });
+    connect(&panel, &TGiftPanel::OnExchange, this, &RoomGiftShop::ShowExchange);
     connect(&panel, &TGiftPanel::OnMyGift, this, &RoomGiftShop::ShowMyGifts);
     // A gift arriving while the window shows is in it at once.
     connect(&gifts, &RoomGifts::statisticChanged, this, [this] {
@@ -64,6 +60,19 @@ void RoomGiftShop::fillPanel()
 void RoomGiftShop::sendGift(int32_t to, int32_t gift, int32_t count)
 {
     m_actions.SendGift(to, gift, count, QString(), false);
+}
+
+void RoomGiftShop::ShowExchange()
+{
+    if (!IsVip(m_actions.MyInfo().userLevel)) {
+        m_chat.SystemMessage(VipNotice());
+        return;
+    }
+    // Made for each opening; it frees itself when closed.
+    auto* exchange = new TfrmExchangeMoney(m_window);
+    connect(exchange, &TfrmExchangeMoney::OnExchangeConfirmed, this,
+            [this](int32_t amount) { m_actions.ExchangeScore(amount); });
+    exchange->ShowExchange(m_gifts.score());
 }
 
 void RoomGiftShop::ShowCheque(int32_t uid, const QString& nickName, const GiftEntry& gift)

@@ -5,7 +5,8 @@
 // views and the user menu (never oneself), renamed and removed with the
 // users, the balances the engine reports, a clicked gift sent through the
 // engine; the cheque, group-gift, message and world-gift dialogs (each made
-// once, on first use) and the program's quick-gift chooser; and "消费明细":
+// once, on first use), the program's quick-gift chooser and "积分兑换"
+// (VIPs only); and "消费明细":
 // the room's "我的礼物" window (made once, hidden on close, refilled when a
 // gift arrives while it shows) or a notice that there is nothing to show.
 
@@ -43,6 +44,8 @@ public:
     void ShowMyGifts();
     TfrmMyGift* myGifts() const { return m_myGifts; }
 
+    // "积分兑换": the exchange dialog for VIPs, the VIP notice for the others.
+    void ShowExchange();
     // The cheque dialog for a receiver, on the cheque gift.
     void ShowCheque(int32_t uid, const QString& nickName, const GiftEntry& gift);
     // The group-gift dialog, filled with the room's other users.

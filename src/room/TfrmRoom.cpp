@@ -2,11 +2,14 @@
 
 #include "AppPaths.h"
 #include "ChatLines.h"
+#include "ConstUtils.h"
+#include "Launcher.h"
 #include "MessageBoxes.h"
 #include "RoomBroadcasts.h"
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomGiftShop.h"
+#include "RoomSealShop.h"
 #include "RoomSeals.h"
 #include "RoomSettingsRules.h"
 #include "RoomUserMenu.h"
@@ -311,15 +314,16 @@ void TfrmRoom::wireConcerns()
             &RoomGiftShop::ShowGiftMessage);
     connect(m_userMenu, &RoomUserMenu::worldGiftRequested, m_giftShop,
             &RoomGiftShop::ShowWorldGift);
-    // The seals are not built yet: their entries say so.
-    const auto notOpenYet = [this](QAction* entry) {
-        return [this, entry](int32_t, const QString&) {
-            m_chat.SystemMessage(QStringLiteral("“%1”功能暂未开放。").arg(entry->text()));
-        };
-    };
-    connect(m_userMenu, &RoomUserMenu::sealRequested, this, notOpenYet(m_userMenu->miSeal));
-    connect(m_userMenu, &RoomUserMenu::clearSealRequested, this,
-            notOpenYet(m_userMenu->miClearSeal));
+    m_sealShop = new RoomSealShop(m_data, m_users, m_connection.actions(), this);
+    connect(m_userMenu, &RoomUserMenu::sealRequested, m_sealShop, &RoomSealShop::ShowSeals);
+    connect(m_userMenu, &RoomUserMenu::clearSealRequested, m_sealShop,
+            [this](int32_t uid) { m_sealShop->ClearSeal(uid); });
+    // "充值": the recharge page for this room's agent.
+    connect(btnAddCards, &QPushButton::clicked, this, [this] {
+        OpenUrl(QStringLiteral("%1?agentID=%2")
+                    .arg(GetConstText(DeployConst::RechargePage),
+                         QString::number(m_connection.actions().RoomOwner())));
+    });
     connect(btnLookMe, &QPushButton::clicked, this,
             [this] { pnlUserList->SelectUser(m_users.ownId()); });
     for (THtmlChatView* view : {frameChatView->hcvPublic, frameChatView->hcvPrivate}) {

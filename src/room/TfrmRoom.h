@@ -28,6 +28,7 @@ class QPushButton;
 class RoomBroadcasts;
 class RoomChatTools;
 class RoomGiftShop;
+class RoomSealShop;
 class RoomUserMenu;
 class TfrmRoomInfo;
 class RoomCreationHint;
@@ -73,6 +74,7 @@ public:
     RoomChatTools& chatTools() { return *m_chatTools; }
     RoomBroadcasts& broadcasts() { return *m_broadcasts; }
     RoomGiftShop& giftShop() { return *m_giftShop; }
+    RoomSealShop& sealShop() { return *m_sealShop; }
     RoomUserMenu& userMenu() { return *m_userMenu; }
     // The room information dialog; nullptr before its first opening.
     TfrmRoomInfo* roomInfo() const { return m_roomInfo; }
@@ -158,6 +160,7 @@ private:
     RoomChatTools* m_chatTools = nullptr;
     RoomBroadcasts* m_broadcasts = nullptr;
     RoomGiftShop* m_giftShop = nullptr;
+    RoomSealShop* m_sealShop = nullptr;
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;

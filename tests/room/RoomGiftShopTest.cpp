@@ -1,17 +1,21 @@
-// The room's side of the gift dialogs over a mock engine: the quick gift
-// sent and its chooser shown, and the cheque, message and group dialogs
-// opened for the right users and passing their requests to the engine.
+// The room's side of the gift, seal and exchange dialogs over a mock engine:
+// the quick gift sent and its chooser shown; the cheque, message and group
+// dialogs opened for the right users and passing their requests to the
+// engine; seals stamped and cleared; score exchanged by VIPs only.
 
 #include "RoomGiftShop.h"
 #include "AppPaths.h"
 #include "Gbk.h"
 #include "ImageList.h"
 #include "MockEngine.h"
+#include "ModalAnswer.h"
 #include "RoomChat.h"
 #include "RoomConnection.h"
 #include "RoomGifts.h"
 #include "RoomMics.h"
 #include "RoomNotices.h"
+#include "RoomSealShop.h"
+#include "RoomSeals.h"
 #include "RoomSink.h"
 #include "RoomUsers.h"
 #include "SealCatalogue.h"
@@ -19,15 +23,20 @@
 #include "TGiftIconList.h"
 #include "TGiftPanel.h"
 #include "TestSupport.h"
+#include "TfrmClearSeal.h"
+#include "TfrmExchangeMoney.h"
 #include "TfrmGiftWithMessage.h"
 #include "TfrmGiveCheque.h"
 #include "TfrmGiveGroupGift.h"
+#include "TfrmSeal.h"
 #include "TfrmSimpleGift.h"
 #include "TgSkarn.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +141,59 @@ TEST_F(GiftShop, TheGroupDialogListsTheOthersAndFollowsTheRoom)
     sink.OnUserLeave(10004);
     ASSERT_EQ(group->rows().size(), 1);
     EXPECT_EQ(group->rows()[0].user.UserID, 10002);
+}
+
+TEST_F(GiftShop, OnlyVipsExchangeScore)
+{
+    QStringList notices;
+    QObject::connect(&chat, &RoomChat::privateHtml, &window,
+                     [&notices](const QString& html, bool) { notices << html; });
+    engine.myInfo.UserLevel = 100;
+    EXPECT_CALL(engine, ExchangeScore(_)).Times(0);
+    shop->ShowExchange();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(QStringLiteral("请升级成VIP用户")));
+    testing::Mock::VerifyAndClearExpectations(&engine);
+
+    engine.myInfo.UserLevel = 1010;
+    sink.OnBalance(100, 3000);
+    EXPECT_CALL(engine, ExchangeScore(1000));
+    AnswerModal<TfrmExchangeMoney>(&window, [](TfrmExchangeMoney* dialog) {
+        EXPECT_EQ(dialog->lblScore->text(), QStringLiteral("(3000)"));
+        dialog->edtAmount->setText(QStringLiteral("1000"));
+        dialog->btnOK->click();
+    });
+    shop->ShowExchange();
+}
+
+TEST_F(GiftShop, SealsAreStampedAndClearedForThoseStillPresent)
+{
+    LoadSealCatalogue(data->sealList, data->imgSeal);
+    RoomSealShop seals(*data, users, connection.actions(), &window);
+    seals.ShowSeals(10002, QStringLiteral("用户10002"));
+    TfrmSeal* dialog = seals.seals();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QListWidget* first = dialog->lvSeal[0];
+    ASSERT_GT(first->count(), 0);
+    const int key = dialog->seal(0, 0)->Key;
+    EXPECT_CALL(engine,
+                GiveSeal(10002, key, StrEq(Gbk::encode(QStringLiteral("用户10002")).constData())));
+    QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
+                      first->visualItemRect(first->item(0)).center());
+    testing::Mock::VerifyAndClearExpectations(&engine);
+
+    // Cancelled: nothing. Confirmed: the list's nickname. Gone meanwhile: nothing.
+    EXPECT_CALL(engine, ClearSeal(10004, _)).Times(1);
+    AnswerModal<TfrmClearSeal>(&window, [](TfrmClearSeal* ask) { ask->btnCancel->click(); });
+    seals.ClearSeal(10004);
+    AnswerModal<TfrmClearSeal>(&window, [](TfrmClearSeal* ask) { ask->btnOK->click(); });
+    seals.ClearSeal(10004);
+    AnswerModal<TfrmClearSeal>(&window, [this](TfrmClearSeal* ask) {
+        sink.OnUserLeave(10004);
+        ask->btnOK->click();
+    });
+    seals.ClearSeal(10004);
 }
 
 } // namespace
