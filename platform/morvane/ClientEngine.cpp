@@ -295,9 +295,12 @@ void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t)
 {
     notAvailable("修改资料");
 }
-void ClientEngine::ExchangeScore(int32_t)
+void ClientEngine::ExchangeScore(int32_t amount)
 {
-    notAvailable("积分兑换");
+    Envelope request;
+    request.mutable_exchange()->set_amount(amount);
+    request.mutable_exchange()->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
 void ClientEngine::RollDice(int32_t value)
 {

@@ -247,6 +247,7 @@ const char* const Migrations[] = {
         gold_credit  INTEGER NOT NULL DEFAULT 0,
         score_credit INTEGER NOT NULL DEFAULT 0,
         at_ms        INTEGER NOT NULL,
+        score_cost   INTEGER NOT NULL DEFAULT 0,
         UNIQUE (account, request_id, kind)
     );
     INSERT INTO ledger_by_kind (id, kind, account, request_id, receiver, room, gift, gift_kind,
@@ -482,24 +483,32 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
         outcome.result = TransferResult::Repeated;
         return outcome;
     }
-    if (entry.cost < 0 || gold < entry.cost) {
+    if (entry.cost < 0 || gold < entry.cost || entry.scoreCost < 0 ||
+        payer->second < std::max(entry.scoreCost, entry.scoreAtLeast)) {
         outcome.result = TransferResult::Short;
         return outcome;
     }
+    const bool toSelf = entry.receiver == entry.account;
     constexpr int64_t Most = std::numeric_limits<int32_t>::max();
     if (entry.receiver != 0) {
         const auto receiver = balances(entry.receiver);
         if (!receiver)
             return outcome;
-        outcome.receiverGold = receiver->first + entry.goldCredit;
-        outcome.receiverScore = receiver->second + entry.scoreCredit;
+        outcome.receiverGold = receiver->first + entry.goldCredit - (toSelf ? entry.cost : 0);
+        outcome.receiverScore =
+            receiver->second + entry.scoreCredit - (toSelf ? entry.scoreCost : 0);
         if (outcome.receiverGold > Most || outcome.receiverScore > Most) {
             outcome.result = TransferResult::OverCap;
             return outcome;
         }
     }
-    Statement debit(m_db, "UPDATE accounts SET gold = gold - ? WHERE number = ? AND gold >= ?");
-    debit.bind(1, entry.cost).bind(2, entry.account).bind(3, entry.cost);
+    Statement debit(m_db, "UPDATE accounts SET gold = gold - ?, score = score - ? "
+                          "WHERE number = ? AND gold >= ? AND score >= ?");
+    debit.bind(1, entry.cost)
+        .bind(2, entry.scoreCost)
+        .bind(3, entry.account)
+        .bind(4, entry.cost)
+        .bind(5, entry.scoreCost);
     if (!debit.run() || sqlite3_changes(m_db) != 1)
         return outcome;
     if (entry.receiver != 0) {
@@ -510,8 +519,8 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
             return outcome;
     }
     Statement record(m_db, "INSERT INTO ledger (kind, account, request_id, receiver, room, gift, "
-                           "gift_kind, quantity, cost, gold_credit, score_credit, at_ms) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                           "gift_kind, quantity, cost, gold_credit, score_credit, at_ms, "
+                           "score_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     record.bind(1, entry.kind)
         .bind(2, entry.account)
         .bind(3, requestId)
@@ -523,12 +532,12 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
         .bind(9, entry.cost)
         .bind(10, entry.goldCredit)
         .bind(11, entry.scoreCredit)
-        .bind(12, entry.atMs);
+        .bind(12, entry.atMs)
+        .bind(13, entry.scoreCost);
     if (!record.run())
         return outcome; // rolled back: nothing moved
     // A win, as far as the gold carried can take it, on a row of its own.
-    const int64_t goldAfter =
-        gold - entry.cost + (entry.receiver == entry.account ? entry.goldCredit : 0);
+    const int64_t goldAfter = gold - entry.cost + (toSelf ? entry.goldCredit : 0);
     const int64_t credited = std::max<int64_t>(0, std::min(entry.luckyWin, Most - goldAfter));
     if (credited > 0) {
         Statement win(m_db, "UPDATE accounts SET gold = gold + ? WHERE number = ?");
@@ -554,8 +563,9 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     outcome.result = TransferResult::Done;
     outcome.luckyCredited = credited;
     outcome.gold = static_cast<int32_t>(gold - entry.cost + credited);
-    if (entry.receiver == entry.account) {
-        // Never asked by the room, which refuses gifts to oneself; kept exact all the same.
+    outcome.score = static_cast<int32_t>(payer->second - entry.scoreCost);
+    if (toSelf) {
+        // An exchange pays itself; a gift to oneself the room refuses before.
         outcome.gold += static_cast<int32_t>(entry.goldCredit);
         outcome.score += static_cast<int32_t>(entry.scoreCredit);
     }

@@ -109,7 +109,9 @@ struct LedgerEntry
     int64_t goldCredit = 0;
     int64_t scoreCredit = 0;
     int64_t atMs = 0;
-    int64_t luckyWin = 0; // gold the account wins back; kept within 2,147,483,647
+    int64_t luckyWin = 0;     // gold the account wins back; kept within 2,147,483,647
+    int64_t scoreCost = 0;    // score the account pays (an exchange)
+    int64_t scoreAtLeast = 0; // score it must hold: an exchange asks for its whole amount
 };
 
 enum class TransferResult
@@ -117,7 +119,7 @@ enum class TransferResult
     Failed, // an account is missing or the store failed: nothing moved
     Done,
     Repeated, // this request was carried out before: not again
-    Short,    // not enough gold carried
+    Short,    // not enough gold carried, or score for an exchange
     OverCap,  // the receiver's balance would pass 2,147,483,647
 };
 

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "BroadcastRules.h"
 #include "ChatTextRules.h"
+#include "ExchangeRules.h"
 #include "Gbk.h"
 #include "NetUtils.h"
 #include "PasswordVerifier.h"
@@ -49,6 +50,9 @@ const QString StoreBusy = QStringLiteral("系统繁忙，请稍后再试！");
 const QString NotSentThisWay = QStringLiteral("该礼物不能这样赠送。");
 const QString NotACheque = QStringLiteral("该礼物不是支票。");
 const QString ChequeAmountRefused = QStringLiteral("支票金额只能是50到5000万！");
+const QString VipNotice = QStringLiteral("注册用户暂时无法使用此功能，请升级成VIP用户！");
+const QString GoldFull = QStringLiteral("您的金币已达上限，不能再兑换。");
+const QString ExchangeDone = QStringLiteral("兑换成功：您用%1积分兑换了%2金币。");
 const QString NoSuchGift = QStringLiteral("该礼物不存在。");
 const QString NoQuantity = QStringLiteral("礼物数量必须大于0！");
 const QString GiftToOneself = QStringLiteral("不能给自己赠送礼物！");
@@ -164,6 +168,8 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return gift(sender, envelope.gift(), now);
     case Envelope::kCheque:
         return cheque(sender, envelope.cheque());
+    case Envelope::kExchange:
+        return exchange(sender, envelope.exchange());
     case Envelope::kTempNotice:
         return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
     case Envelope::kSystemNotice:
@@ -698,6 +704,42 @@ void RoomHouse::cheque(Session& sender, const ChequeRequest& request)
     body->set_earned(gold);
     body->set_cheque(request.amount());
     tellGift(sender, *receiver, outcome, line);
+}
+
+void RoomHouse::exchange(Session& sender, const ExchangeRequest& request)
+{
+    if (sender.room == 0)
+        return;
+    if (!IsVip(sender.account.userLevel))
+        return notice(sender.connection, VipNotice);
+    const int32_t amount = request.amount();
+    if (amount < ExchangeMinimum)
+        return notice(sender.connection, ExchangeRefusalText(ExchangeCheck::TooSmall));
+    LedgerEntry entry;
+    entry.kind = LedgerKind::Exchange;
+    entry.account = sender.account.number;
+    entry.requestId = request.request_id();
+    entry.receiver = sender.account.number;
+    entry.room = sender.room;
+    entry.scoreCost = ExchangeScoreCost(amount);
+    entry.scoreAtLeast = amount;
+    entry.goldCredit = ExchangeGold(amount);
+    entry.atMs = m_wallClock();
+    const TransferOutcome outcome = m_database.transfer(entry);
+    switch (outcome.result) {
+    case TransferResult::Failed:
+        return notice(sender.connection, StoreBusy);
+    case TransferResult::Short:
+        return notice(sender.connection, ExchangeRefusalText(ExchangeCheck::AboveScore));
+    case TransferResult::OverCap:
+        return notice(sender.connection, GoldFull);
+    case TransferResult::Repeated:
+        return m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
+    case TransferResult::Done:
+        break;
+    }
+    balanceChanged(sender.account.number, outcome.gold, outcome.score);
+    notice(sender.connection, ExchangeDone.arg(entry.scoreCost).arg(entry.goldCredit));
 }
 
 void RoomHouse::tellGift(Session& sender, Session& receiver, const TransferOutcome& outcome,

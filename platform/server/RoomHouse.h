@@ -136,6 +136,8 @@ private:
     void gift(Session& sender, const RoomProtocol::GiftRequest& request, Clock::time_point now);
     // A cheque: amount × 10,000 gold from the sender to the receiver.
     void cheque(Session& sender, const RoomProtocol::ChequeRequest& request);
+    // Score for gold, for VIPs: two points a coin, in one transfer.
+    void exchange(Session& sender, const RoomProtocol::ExchangeRequest& request);
     // The receiver of a gift or cheque, or nullptr after the sender's notice.
     Session* giftReceiver(Session& sender, int32_t receiver);
     // The transfer's refusal told to the sender; false when it was done.

@@ -184,6 +184,59 @@ TEST_F(Gifts, ALuckyWinIsPaidInTheGiftsOwnTransfer)
               std::min<int64_t>(2147483647, int64_t(2147483500) + multiple * 100));
 }
 
+// Score for gold: VIPs only, from 1000 points up to the score held, two
+// points a coin rounded down, on the ledger; everything else refused.
+TEST_F(Gifts, ScoreIsExchangedForGoldByVipsOnly)
+{
+    enter(1, 10005);       // a VIP: 200,000 gold, 3,000 score
+    enter(2, 10001);       // level 100
+    enter(3, 10016, 1001); // the guest
+    const auto exchange = [this](ConnectionId from, int32_t amount, uint64_t requestId) {
+        request(from, [&](Envelope& m) {
+            m.mutable_exchange()->set_amount(amount);
+            m.mutable_exchange()->set_request_id(requestId);
+        });
+    };
+    const struct
+    {
+        ConnectionId from;
+        int32_t amount;
+        const char* notice;
+    } refused[] = {
+        {2, 1000, "注册用户暂时无法使用此功能，请升级成VIP用户！"},
+        {3, 1000, "注册用户暂时无法使用此功能，请升级成VIP用户！"},
+        {1, 999, "积分大于1000才能兑换！"},
+        {1, 3001, "兑换的积分不能超过现有礼品积分！"},
+    };
+    uint64_t requestId = 0;
+    for (const auto& c : refused) {
+        exchange(c.from, c.amount, ++requestId);
+        EXPECT_EQ(lastNotice(c.from), QString::fromUtf8(c.notice)) << c.amount;
+    }
+    EXPECT_EQ(db.account(10005)->score, 3000);
+
+    exchange(1, 1001, 50); // an odd amount: 500 coins for 1000 points
+    EXPECT_EQ(db.account(10005)->gold, 200500);
+    EXPECT_EQ(db.account(10005)->score, 2000);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("兑换成功：您用1000积分兑换了500金币。"));
+    EXPECT_EQ(outbox.to(1, Envelope::kBalance).back().balance().score(), 2000);
+    EXPECT_EQ(ledgerSum("SELECT score_cost * 1000000 + gold_credit FROM ledger "
+                        "WHERE kind = 'exchange' AND account = 10005"),
+              1000LL * 1000000 + 500);
+    exchange(1, 1001, 50);
+    EXPECT_EQ(db.account(10005)->score, 2000) << "a repeated request moves nothing";
+
+    // Gold at the top refuses the exchange.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_exec(handle, "UPDATE accounts SET gold = 2147483000 WHERE number = 10005", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(handle);
+    exchange(1, 2000, 51);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("您的金币已达上限，不能再兑换。"));
+    EXPECT_EQ(db.account(10005)->score, 2000);
+}
+
 // What the sessions were told of a lost turn is put right from the store.
 TEST_F(Gifts, BalancesAreReadAgainAfterLostWrites)
 {
