@@ -1,0 +1,73 @@
+// Score traded for gold between the room window and a real tivano-server:
+// a VIP's exchange moves both balances in the store and the panel; a user
+// below VIP gets the notice, and the service refuses a direct request.
+
+#include "Database.h"
+#include "ModalAnswer.h"
+#include "RoomGiftShop.h"
+#include "RoomWindowFixture.h"
+#include "TGiftPanel.h"
+#include "TframeChatView.h"
+#include "TfrmExchangeMoney.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ExchangeWindows = RoomWindow;
+
+TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
+{
+    logIn("vip"); // 10005: 200,000 gold, 3,000 score
+    followRoomLink(1001);
+    TfrmRoom* vip = waitForRoom(1001);
+    ASSERT_NE(vip, nullptr);
+    std::unique_ptr<TfrmRoom> plain = enterSecondWindow(*data, server, 1001, 10001);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return vip->pnlGift->lblScore->text() == QStringLiteral("3000") && plain->isVisible();
+        },
+        15000));
+
+    AnswerModal<TfrmExchangeMoney>(vip, [](TfrmExchangeMoney* dialog) {
+        dialog->edtAmount->setText(QStringLiteral("1000"));
+        dialog->btnOK->click();
+    });
+    vip->giftShop().ShowExchange();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return vip->pnlGift->lblScore->text() == QStringLiteral("2000") &&
+                   vip->pnlGift->lblGold->text() == QStringLiteral("200500");
+        },
+        10000));
+    {
+        Database store;
+        ASSERT_TRUE(store.open(server.databasePath()));
+        EXPECT_EQ(store.account(10005)->score, 2000);
+        EXPECT_EQ(store.account(10005)->gold, 200500);
+    }
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return viewHolds(vip->frameChatView->hcvPrivate,
+                             QStringLiteral("兑换成功：您用1000积分兑换了500金币。"));
+        },
+        10000));
+
+    // Below VIP: the notice, and a request sent anyway is refused.
+    plain->giftShop().ShowExchange();
+    EXPECT_TRUE(viewHolds(plain->frameChatView->hcvPrivate, QStringLiteral("请升级成VIP用户")));
+    EngineClient peer;
+    enterPeer(peer, 10002);
+    peer.engine()->ExchangeScore(1000);
+    EXPECT_TRUE(lineHolding(peer, QStringLiteral("注册用户暂时无法使用此功能")).has_value());
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    EXPECT_EQ(store.account(10002)->score, 2000);
+}
+
+} // namespace
