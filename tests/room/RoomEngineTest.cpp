@@ -319,7 +319,7 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
     client.clearEvents();
-    client.engine()->ExchangeScore(100);
+    client.engine()->OpenMyMic(1);
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
     EXPECT_TRUE(
