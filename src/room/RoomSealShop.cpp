@@ -6,6 +6,8 @@
 #include "TfrmSeal.h"
 #include "TgSkarn.h"
 
+#include <QPointer>
+
 RoomSealShop::RoomSealShop(TgSkarn& data, RoomUsers& users, RoomActions& actions, QWidget* window)
     : QObject(window), m_data(data), m_users(users), m_actions(actions), m_window(window)
 {
@@ -27,12 +29,13 @@ void RoomSealShop::ShowSeals(int32_t uid, const QString& nickName)
 
 void RoomSealShop::ClearSeal(int32_t uid)
 {
-    // Not owned by the room window for the window system, as the Part has it.
+    // A window of its own, not kept above the room's.
     if (!m_clearSeal) {
         m_clearSeal = new TfrmClearSeal;
         connect(this, &QObject::destroyed, m_clearSeal, &QObject::deleteLater);
     }
-    if (m_clearSeal->exec() != QDialog::Accepted)
+    const QPointer<RoomSealShop> alive(this);
+    if (m_clearSeal->exec() != QDialog::Accepted || !alive)
         return;
     // The user may have left while the question was open.
     if (const TUserListItem* user = m_users.FindUser(uid))
