@@ -1,5 +1,6 @@
 #include "NetUtils.h"
 #include "Launcher.h"
+#include "RecordingLauncher.h"
 
 #include <QRegularExpression>
 
@@ -39,22 +40,16 @@ TEST(NetUtils, MacAddressSkipsVirtualAndEmptyAdapters)
     }
 }
 
-class RecordingLauncher : public Launcher
-{
-public:
-    void openUrl(const QString& target) override { opened << target; }
-    bool startProgram(const QString&, const QStringList&) override { return false; }
-    QStringList opened;
-};
-
 TEST(Launcher, OpenUrlGoesThroughTheInstalledLauncher)
 {
-    RecordingLauncher recorder;
-    Launcher::install(&recorder);
-    OpenUrl(QStringLiteral("http://127.0.0.1:8080/help"));
-    Launcher::install(nullptr);
-    EXPECT_EQ(recorder.opened, QStringList{"http://127.0.0.1:8080/help"});
-    EXPECT_NE(&Launcher::instance(), &recorder);
+    const Launcher* recording = nullptr;
+    {
+        RecordingLauncher recorder;
+        recording = &recorder;
+        OpenUrl(QStringLiteral("http://127.0.0.1:8080/help"));
+        EXPECT_EQ(recorder.opened, QStringList{"http://127.0.0.1:8080/help"});
+    }
+    EXPECT_NE(&Launcher::instance(), recording) << "gone with the recorder";
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Score traded for gold between the room window and a real tivano-server:
 // a VIP's exchange moves both balances in the store and the panel; a user
 // below VIP gets the notice, and the service refuses a direct request.
+// "充值" opens the recharge page for the room's agent.
 
 #include "Database.h"
 #include "ModalAnswer.h"
+#include "RecordingLauncher.h"
 #include "RoomGiftShop.h"
 #include "RoomWindowFixture.h"
 #include "TGiftPanel.h"
@@ -68,6 +70,17 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
     Database store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10002)->score, 2000);
+}
+
+TEST_F(ExchangeWindows, RechargeOpensThePageForTheRoomsAgent)
+{
+    logIn("demo");
+    followRoomLink(1001); // owned by 10003
+    TfrmRoom* room = waitForRoom(1001);
+    ASSERT_NE(room, nullptr);
+    RecordingLauncher launcher;
+    QTest::mouseClick(room->btnAddCards, Qt::LeftButton);
+    EXPECT_EQ(launcher.opened, QStringList{server.webBase() + "/recharge?agentID=10003"});
 }
 
 } // namespace

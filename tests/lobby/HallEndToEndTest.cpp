@@ -6,6 +6,7 @@
 #include "ModalAnswer.h"
 #include "NetTypeSetting.h"
 #include "ProgramWindows.h"
+#include "RecordingLauncher.h"
 #include "ServerProcess.h"
 #include "TResDLL.h"
 #include "TestSupport.h"
@@ -307,28 +308,13 @@ TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
     EXPECT_TRUE(catcher.boxes.isEmpty());
 }
 
-class RecordingLauncher : public Launcher
-{
-public:
-    void openUrl(const QString& target) override { opened << target; }
-    bool startProgram(const QString& program, const QStringList&) override
-    {
-        started << program;
-        return true;
-    }
-    QStringList opened;
-    QStringList started;
-};
-
 TEST_F(HallEndToEnd, ToolButtonsOpenThePlatformsPages)
 {
     logIn("demo");
     RecordingLauncher launcher;
-    Launcher::install(&launcher);
     for (QPushButton* button :
          {hall->btnHomePage, hall->btnHT, hall->btnAddGoldScore, hall->btnExchange, hall->btnHelp})
         QTest::mouseClick(button, Qt::LeftButton);
-    Launcher::install(nullptr);
     const QString web = server.webBase();
     EXPECT_EQ(launcher.opened, (QStringList{web + "/", web + "/ht", web + "/recharge",
                                             web + "/exchange", web + "/help"}));
@@ -338,7 +324,6 @@ TEST_F(HallEndToEnd, ClosingAsksWhetherToExitOrChangeAccount)
 {
     logIn("demo");
     RecordingLauncher launcher;
-    Launcher::install(&launcher);
     QObject context;
     auto answer = [&](bool changeAccount) {
         AnswerModal<TfrmExitMsg>(&context, [changeAccount](TfrmExitMsg* exit) {
@@ -356,7 +341,6 @@ TEST_F(HallEndToEnd, ClosingAsksWhetherToExitOrChangeAccount)
     hall->close();
     EXPECT_FALSE(hall->isVisible());
     EXPECT_EQ(launcher.started, QStringList{QCoreApplication::applicationFilePath()});
-    Launcher::install(nullptr);
 }
 
 TEST(HallDebugEntry, ShowsOnlyWithItsFile)
