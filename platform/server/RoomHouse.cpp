@@ -620,16 +620,8 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
     if (refusedTransfer(sender, outcome))
         return;
 
-    Envelope line;
+    Envelope line = giftLine(sender, *receiver, *gift, gift->giftType, request.quantity(), cost);
     GiftLine* body = line.mutable_gift_line();
-    *body->mutable_from() = userOf(sender);
-    *body->mutable_to() = userOf(*receiver);
-    body->set_gift(gift->id);
-    body->set_kind(gift->giftType);
-    body->set_quantity(request.quantity());
-    body->set_name(gbk(gift->name));
-    body->set_cost(cost);
-    body->set_earned(cost);
     body->set_message(gbk(message));
     body->set_world(world);
     tellGift(sender, *receiver, outcome, line);
@@ -692,17 +684,8 @@ void RoomHouse::cheque(Session& sender, const ChequeRequest& request)
     if (refusedTransfer(sender, outcome))
         return;
 
-    Envelope line;
-    GiftLine* body = line.mutable_gift_line();
-    *body->mutable_from() = userOf(sender);
-    *body->mutable_to() = userOf(*receiver);
-    body->set_gift(gift->id);
-    body->set_kind(GiftKindCheque);
-    body->set_quantity(1);
-    body->set_name(gbk(gift->name));
-    body->set_cost(gold);
-    body->set_earned(gold);
-    body->set_cheque(request.amount());
+    Envelope line = giftLine(sender, *receiver, *gift, GiftKindCheque, 1, gold);
+    line.mutable_gift_line()->set_cheque(request.amount());
     tellGift(sender, *receiver, outcome, line);
 }
 
@@ -740,6 +723,22 @@ void RoomHouse::exchange(Session& sender, const ExchangeRequest& request)
     }
     balanceChanged(sender.account.number, outcome.gold, outcome.score);
     notice(sender.connection, ExchangeDone.arg(entry.scoreCost).arg(entry.goldCredit));
+}
+
+Envelope RoomHouse::giftLine(const Session& sender, const Session& receiver, const GiftEntry& gift,
+                             int kind, int32_t quantity, int64_t cost) const
+{
+    Envelope line;
+    GiftLine* body = line.mutable_gift_line();
+    *body->mutable_from() = userOf(sender);
+    *body->mutable_to() = userOf(receiver);
+    body->set_gift(gift.id);
+    body->set_kind(kind);
+    body->set_quantity(quantity);
+    body->set_name(gbk(gift.name));
+    body->set_cost(cost);
+    body->set_earned(cost); // the receiver earns exactly the cost
+    return line;
 }
 
 void RoomHouse::tellGift(Session& sender, Session& receiver, const TransferOutcome& outcome,

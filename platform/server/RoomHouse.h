@@ -142,6 +142,10 @@ private:
     Session* giftReceiver(Session& sender, int32_t receiver);
     // The transfer's refusal told to the sender; false when it was done.
     bool refusedTransfer(const Session& sender, const TransferOutcome& outcome);
+    // The line of a gift carried out, priced cost and earned as much.
+    RoomProtocol::Envelope giftLine(const Session& sender, const Session& receiver,
+                                    const GiftEntry& gift, int kind, int32_t quantity,
+                                    int64_t cost) const;
     // After a gift's transfer: both balances, then the line to the parties
     // and to whoever sees them both.
     void tellGift(Session& sender, Session& receiver, const TransferOutcome& outcome,

@@ -89,10 +89,8 @@ const GiftEntry* TGiftIconList::selectedGift() const
 void TGiftIconList::mouseMoveEvent(QMouseEvent* event)
 {
     const QListWidgetItem* over = itemAt(event->position().toPoint());
-    if (over)
-        m_hint->ShowHint(GiftPriceHint(*gift(row(over))), event->globalPosition().toPoint());
-    else
-        m_hint->HideHint();
+    m_hint->ShowHint(over ? GiftPriceHint(*gift(row(over))) : QString(),
+                     event->globalPosition().toPoint());
     QListWidget::mouseMoveEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GiftPanelRules.h"
 #include "ImageList.h"
+#include "PlainPress.h"
 #include "TItemHintWindow.h"
 
 #include <QComboBox>
@@ -230,20 +231,17 @@ bool TGiftPanel::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const GiftEntry* gift = entryAt(list, mouse->position().toPoint());
-            if (gift)
-                FHintWindow->ShowHint(GiftHint(*gift), mouse->globalPosition().toPoint());
-            else
-                FHintWindow->HideHint();
+            // No text, no hint: over empty space it hides.
+            FHintWindow->ShowHint(gift ? GiftHint(*gift) : QString(),
+                                  mouse->globalPosition().toPoint());
             break;
         }
         case QEvent::Leave:
             FHintWindow->HideHint();
             break;
         case QEvent::MouseButtonPress: {
-            // A plain left click only: no other button, no Shift, Ctrl or Alt.
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() != Qt::LeftButton || mouse->buttons() != Qt::LeftButton ||
-                mouse->modifiers() != Qt::NoModifier)
+            if (!IsPlainLeftPress(*mouse))
                 return true;
             if (const GiftEntry* gift = entryAt(list, mouse->position().toPoint()))
                 GiftClicked(*gift);

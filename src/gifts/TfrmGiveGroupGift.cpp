@@ -4,6 +4,7 @@
 #include "GiftDialogRules.h"
 #include "GiftPanelRules.h"
 #include "ImageList.h"
+#include "PlainPress.h"
 #include "TGiftInfoManager.h"
 #include "TGiftQuantityBox.h"
 #include "Vocabulary.h"
@@ -386,8 +387,7 @@ bool TfrmGiveGroupGift::eventFilter(QObject* watched, QEvent* event)
         const QPoint at = mouse->position().toPoint();
         QTreeWidgetItem* item = lvUser->itemAt(at);
         const int row = item ? lvUser->indexOfTopLevelItem(item) : -1;
-        if (row >= 0 && mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton &&
-            mouse->modifiers() == Qt::NoModifier && checkBoxRect(row).contains(at))
+        if (row >= 0 && IsPlainLeftPress(*mouse) && checkBoxRect(row).contains(at))
             ToggleRow(row);
     }
     return QDialog::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "TfrmSeal.h"
 
 #include "ImageList.h"
+#include "PlainPress.h"
 #include "SealCatalogue.h"
 #include "SealRules.h"
 #include "TItemHintWindow.h"
@@ -108,23 +109,19 @@ bool TfrmSeal::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (const TSealItem* over = sealAt(mouse->position().toPoint()))
-                FHintWindow->ShowHint(SealHint(*over), mouse->globalPosition().toPoint());
-            else
-                FHintWindow->HideHint();
+            const TSealItem* over = sealAt(mouse->position().toPoint());
+            FHintWindow->ShowHint(over ? SealHint(*over) : QString(),
+                                  mouse->globalPosition().toPoint());
             break;
         }
         case QEvent::Leave:
             FHintWindow->HideHint();
             break;
         case QEvent::MouseButtonPress: {
-            // A plain left press only.
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton &&
-                mouse->modifiers() == Qt::NoModifier) {
-                if (const TSealItem* pressed = sealAt(mouse->position().toPoint()))
-                    emit OnStampSeal(m_target, pressed->Key, m_nickName);
-            }
+            const TSealItem* pressed = sealAt(mouse->position().toPoint());
+            if (pressed && IsPlainLeftPress(*mouse))
+                emit OnStampSeal(m_target, pressed->Key, m_nickName);
             return true;
         }
         default:
