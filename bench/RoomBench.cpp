@@ -293,7 +293,7 @@ void BM_GiftsCommittedPerSecond(benchmark::State& state)
     DemoData::seed(database, 1);
     NullOutbox outbox;
     RoomHouse house(database, outbox);
-    house.LoadGiftCatalogue(QStringLiteral(TIVANO_DIST_DIR));
+    house.LoadCatalogues(QStringLiteral(TIVANO_DIST_DIR));
     house.receive(1, RoomProtocol::encodeMessage(entryOf(10009)));
     house.receive(2, RoomProtocol::encodeMessage(entryOf(10010)));
     const int64_t perTurn = state.range(0);

@@ -320,13 +320,22 @@ void ClientEngine::QueryUserDetail(int32_t uid)
     query.mutable_detail_query()->set_user(uid);
     sendInRoom(query);
 }
-void ClientEngine::GiveSeal(int32_t, int32_t, const char*)
+// The nicknames are the user list's; the service names the user itself.
+void ClientEngine::GiveSeal(int32_t uid, int32_t sealKey, const char*)
 {
-    notAvailable("盖章");
+    Envelope request;
+    SealRequest* body = request.mutable_seal_stamp();
+    body->set_to_user(uid);
+    body->set_key(sealKey);
+    body->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
-void ClientEngine::ClearSeal(int32_t, const char*)
+void ClientEngine::ClearSeal(int32_t uid, const char*)
 {
-    notAvailable("清除印章");
+    Envelope request;
+    request.mutable_seal_clear()->set_to_user(uid);
+    request.mutable_seal_clear()->set_request_id(m_nextRequestId++);
+    sendInRoom(request);
 }
 void ClientEngine::QueryUserIP(int32_t uid)
 {
@@ -563,6 +572,9 @@ void ClientEngine::dispatch(const Envelope& envelope)
     case Envelope::kBanChanged:
         chatBanChanged(envelope.ban_changed());
         break;
+    case Envelope::kSealChanged:
+        sealChanged(envelope.seal_changed());
+        break;
     case Envelope::kDetail:
         if (m_state == State::InRoom) {
             const UserDetail& detail = envelope.detail();
@@ -678,6 +690,16 @@ void ClientEngine::chatBanChanged(const ChatBanChanged& message)
         m_me.ChatBanned = message.banned() ? 1 : 0;
     if (IClientViewSink* s = sink())
         s->OnChatBanChanged(message.id(), 0, message.banned() ? 1 : 0);
+}
+
+void ClientEngine::sealChanged(const SealChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    if (const auto it = m_users.find(message.id()); it != m_users.end())
+        it->second.user.set_seal_key(message.key());
+    if (IClientViewSink* s = sink())
+        s->OnSealChanged(message.id(), message.key());
 }
 
 void ClientEngine::settingsChanged(const SettingsChanged& message)

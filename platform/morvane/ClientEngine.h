@@ -138,6 +138,7 @@ private:
     void userLeft(const RoomProtocol::UserLeft& message);
     void userTypeChanged(const RoomProtocol::UserTypeChanged& message);
     void chatBanChanged(const RoomProtocol::ChatBanChanged& message);
+    void sealChanged(const RoomProtocol::SealChanged& message);
     void settingsChanged(const RoomProtocol::SettingsChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);

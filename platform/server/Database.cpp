@@ -22,6 +22,7 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool valid() const { return m_stmt != nullptr; }
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     Statement& bind(int index, int64_t value)
     {
         sqlite3_bind_int64(m_stmt, index, value);
@@ -258,6 +259,15 @@ const char* const Migrations[] = {
     ALTER TABLE ledger_by_kind RENAME TO ledger;
     -- A request is carried out once: its wins aside, one row.
     CREATE UNIQUE INDEX ledger_one_request ON ledger (account, request_id) WHERE kind <> 'lucky';
+    )sql",
+    // One seal per account; expiry walks the index on its end.
+    R"sql(
+    CREATE TABLE seals (
+        account    INTEGER PRIMARY KEY REFERENCES accounts(number) ON DELETE CASCADE,
+        seal_key   INTEGER NOT NULL,
+        ends_ms    INTEGER NOT NULL
+    );
+    CREATE INDEX seals_by_end ON seals (ends_ms);
     )sql",
 };
 
@@ -570,6 +580,81 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
         outcome.score += static_cast<int32_t>(entry.scoreCredit);
     }
     return outcome;
+}
+
+std::optional<StampedSeal> Database::liveSeal(int32_t account, int64_t nowMs)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT seal_key, ends_ms FROM seals WHERE account = ? AND ends_ms > ?");
+    query.bind(1, account).bind(2, nowMs);
+    if (query.step() != SQLITE_ROW)
+        return std::nullopt;
+    return StampedSeal{account, static_cast<int32_t>(query.integer(0)), query.integer(1)};
+}
+
+TransferOutcome Database::stampSeal(const LedgerEntry& entry, const StampedSeal& seal)
+{
+    std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    if (!transaction.open())
+        return {};
+    // The charge is a savepoint inside: a seal found live undoes it.
+    TransferOutcome outcome = transfer(entry);
+    if (outcome.result != TransferResult::Done)
+        return outcome;
+    if (liveSeal(seal.account, entry.atMs))
+        return {TransferResult::SealTaken};
+    Statement stamp(m_db, "INSERT OR REPLACE INTO seals (account, seal_key, ends_ms) "
+                          "VALUES (?, ?, ?)");
+    stamp.bind(1, seal.account).bind(2, seal.key).bind(3, seal.endsMs);
+    if (!stamp.run() || !transaction.commit())
+        return {};
+    return outcome;
+}
+
+TransferOutcome Database::clearSeal(LedgerEntry entry)
+{
+    std::lock_guard lock(m_mutex);
+    Transaction transaction(m_db);
+    if (!transaction.open())
+        return {};
+    const std::optional<StampedSeal> seal = liveSeal(entry.receiver, entry.atMs);
+    if (!seal)
+        return {TransferResult::NoSeal};
+    entry.gift = seal->key;
+    TransferOutcome outcome = transfer(entry);
+    if (outcome.result != TransferResult::Done)
+        return outcome;
+    Statement clear(m_db, "DELETE FROM seals WHERE account = ?");
+    clear.bind(1, entry.receiver);
+    if (!clear.run() || !transaction.commit())
+        return {};
+    return outcome;
+}
+
+QList<StampedSeal> Database::endSeals(int64_t nowMs)
+{
+    std::lock_guard lock(m_mutex);
+    // One statement: a row another process took off first is not returned here.
+    Statement ended(m_db,
+                    "DELETE FROM seals WHERE ends_ms <= ? RETURNING account, seal_key, ends_ms");
+    ended.bind(1, nowMs);
+    QList<StampedSeal> result;
+    int step;
+    while ((step = ended.step()) == SQLITE_ROW) {
+        result.append({static_cast<int32_t>(ended.integer(0)),
+                       static_cast<int32_t>(ended.integer(1)), ended.integer(2)});
+    }
+    return step == SQLITE_DONE ? result : QList<StampedSeal>();
+}
+
+std::optional<int64_t> Database::nextSealEnd()
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT MIN(ends_ms) FROM seals");
+    if (query.step() != SQLITE_ROW || query.isNull(0))
+        return std::nullopt;
+    return query.integer(0);
 }
 
 QList<Area> Database::areas()

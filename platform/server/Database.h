@@ -100,7 +100,7 @@ struct LedgerEntry
     QString kind; // one of LedgerKind
     int32_t account = 0;
     uint64_t requestId = 0; // the engine's: one row per account and ID
-    int32_t receiver = 0;   // 0: nobody earns
+    int32_t receiver = 0;   // the other party, which earns the credits; 0: none
     int32_t room = 0;
     int32_t gift = 0;
     int32_t giftKind = 0;
@@ -118,9 +118,11 @@ enum class TransferResult
 {
     Failed, // an account is missing or the store failed: nothing moved
     Done,
-    Repeated, // this request was carried out before: not again
-    Short,    // not enough gold carried, or score for an exchange
-    OverCap,  // the receiver's balance would pass 2,147,483,647
+    Repeated,  // this request was carried out before: not again
+    Short,     // not enough gold carried, or score for an exchange
+    OverCap,   // the receiver's balance would pass 2,147,483,647
+    SealTaken, // the account to seal carries a live seal: nothing moved
+    NoSeal,    // the account carries no seal to clear: nothing moved
 };
 
 struct TransferOutcome
@@ -131,6 +133,14 @@ struct TransferOutcome
     int64_t receiverGold = 0; // the receiver's, when there is one and it was done
     int64_t receiverScore = 0;
     int64_t luckyCredited = 0; // of the win, what the account's gold could take
+};
+
+// A seal on an account until a wall-clock time (ms since the epoch).
+struct StampedSeal
+{
+    int32_t account = 0;
+    int32_t key = 0;
+    int64_t endsMs = 0;
 };
 
 class Database
@@ -161,6 +171,22 @@ public:
     // thread): the debit, the credit and the ledger row, or nothing. A
     // request ID the account used before is not carried out again.
     TransferOutcome transfer(const LedgerEntry& entry);
+
+    // Seals belong to accounts and last until their end. Live at a time:
+    // ending after it.
+    std::optional<StampedSeal> liveSeal(int32_t account, int64_t nowMs);
+    // The entry's transfer (its receiver the account sealed) and the seal,
+    // replacing an ended one, in one transaction; SealTaken when the account
+    // carries a live seal at the entry's time.
+    TransferOutcome stampSeal(const LedgerEntry& entry, const StampedSeal& seal);
+    // The entry's transfer and the end of its receiver's live seal, in one
+    // transaction; NoSeal when there is none. The row records the seal's key.
+    TransferOutcome clearSeal(LedgerEntry entry);
+    // Takes off the seals that ended by nowMs and returns them: each once,
+    // whichever of the processes sharing the store asks first.
+    QList<StampedSeal> endSeals(int64_t nowMs);
+    // The earliest end among the seals kept; nullopt when there are none.
+    std::optional<int64_t> nextSealEnd();
 
     QList<Area> areas();
     bool createArea(const Area& area, int position);

@@ -1,5 +1,6 @@
 #include "GiftRules.h"
 
+#include "DayLog.h"
 #include "Gbk.h"
 
 #include <algorithm>
@@ -50,4 +51,22 @@ int LuckyDraw::multipleAt(int outcome)
 int LuckyDraw::draw()
 {
     return multipleAt(std::uniform_int_distribution<int>(0, Outcomes - 1)(m_random));
+}
+
+QHash<int32_t, TSealItem> SealsOnSale(const SealCatalogue& catalogue, const QString& path)
+{
+    QHash<int32_t, TSealItem> onSale;
+    for (const TSealItem& seal : catalogue.items()) {
+        if (seal.Value < 0 || seal.Time <= 0) {
+            WriteLog(QStringLiteral("Seal catalogue %1: seal %2 skipped, price %3, time %4")
+                         .arg(path)
+                         .arg(seal.Key)
+                         .arg(seal.Value)
+                         .arg(seal.Time));
+            continue;
+        }
+        if (catalogue.find(seal.Key) == &seal)
+            onSale.insert(seal.Key, seal);
+    }
+    return onSale;
 }

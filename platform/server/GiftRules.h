@@ -1,10 +1,13 @@
 #pragma once
 
 // The room service's gift rules beside the catalogue: which gifts carry a
-// message and what a message may hold, and the lucky gifts' draw.
+// message and what a message may hold, the lucky gifts' draw, and the seals
+// on sale.
 
 #include "GiftCatalogue.h"
+#include "SealCatalogue.h"
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +22,14 @@ QString GiftMessageRefusal(const QString& message, const GiftEntry& gift, bool w
 
 // A cheque's amount in 万: 50 to 5000.
 bool ChequeAmountAllowed(int32_t amount);
+
+// Gold that clearing a seal costs the one who clears it.
+constexpr int32_t SealClearCost = 10000;
+
+// The seals on sale by key: the catalogue's entries (the first of a key
+// listed twice) but those priced below 0 or lasting 0 minutes or less, each
+// of which a day-log line names with the catalogue's path.
+QHash<int32_t, TSealItem> SealsOnSale(const SealCatalogue& catalogue, const QString& path);
 
 // One draw per lucky-gift request, a multiple of one gift's price:
 //   500 × with 1 chance in 5,000     100 × with 5 in 5,000

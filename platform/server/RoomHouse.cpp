@@ -58,6 +58,8 @@ const QString NoQuantity = QStringLiteral("礼物数量必须大于0！");
 const QString GiftToOneself = QStringLiteral("不能给自己赠送礼物！");
 const QString GoldShort = QStringLiteral("您的金币不足，请先充值！");
 const QString ReceiverFull = QStringLiteral("对方的金币或积分已达上限，不能再接受礼物。");
+const QString SealTaken = QStringLiteral("对方已有印章，不能再盖。");
+const QString NoSealToClear = QStringLiteral("对方没有印章。");
 constexpr auto ShakeInterval = std::chrono::seconds(10);
 constexpr int RoomChatBanKind = 2;
 
@@ -170,6 +172,10 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return cheque(sender, envelope.cheque());
     case Envelope::kExchange:
         return exchange(sender, envelope.exchange());
+    case Envelope::kSealStamp:
+        return stampSeal(sender, envelope.seal_stamp());
+    case Envelope::kSealClear:
+        return clearSeal(sender, envelope.seal_clear());
     case Envelope::kTempNotice:
         return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
     case Envelope::kSystemNotice:
@@ -265,6 +271,9 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
             m_database.liftChatBan(room.number, account->number); // it ended while away
         }
     }
+
+    if (const std::optional<StampedSeal> seal = m_database.liveSeal(account->number, m_wallClock()))
+        session.state.sealKey = seal->key;
 
     // A second entry of one account takes the place of the first, unseen by the others.
     bool replaced = false;
@@ -509,18 +518,11 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
     entry.cost = LoudspeakerPrice;
     entry.atMs = m_wallClock();
     const TransferOutcome charge = m_database.transfer(entry);
-    switch (charge.result) {
-    case TransferResult::Failed:
-    case TransferResult::OverCap:
-        return notice(sender.connection, StoreBusy);
-    case TransferResult::Short:
+    if (charge.result == TransferResult::Short)
         return refuseWith(BroadcastRefusal::ShortOfGold);
-    case TransferResult::Repeated:
-        // Answered, not shown or charged again.
-        return m_outbox.send(sender.connection, balanceMessage(charge.gold, charge.score));
-    case TransferResult::Done:
-        break;
-    }
+    // A repeated request is answered with the balance, not shown or charged again.
+    if (refusedTransfer(sender, charge))
+        return;
     balanceChanged(sender.account.number, charge.gold, charge.score);
     Envelope line;
     *line.mutable_loudspeaker_line()->mutable_from() = userOf(sender);
@@ -528,8 +530,14 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
     sendToRoom(sender.room, line);
 }
 
-void RoomHouse::LoadGiftCatalogue(const QString& installDir)
+void RoomHouse::LoadCatalogues(const QString& installDir)
 {
+    const QString seals = AppPaths::resolve(installDir, QStringLiteral("Seal/seal.ini"));
+    SealCatalogue sealCatalogue;
+    sealCatalogue.load(seals);
+    m_seals = SealsOnSale(sealCatalogue, seals);
+    if (m_seals.isEmpty())
+        qWarning().noquote() << "room: no seals on sale under" << installDir;
     // Names in an installation are matched without regard to case, as the client does.
     m_gifts = GiftCatalogue();
     if (!m_gifts.load(AppPaths::resolve(installDir, QStringLiteral("GiftItem/gift.xml"))))
@@ -539,18 +547,23 @@ void RoomHouse::LoadGiftCatalogue(const QString& installDir)
         qWarning().noquote() << "room: no world gift catalogue under" << installDir;
 }
 
+RoomHouse::Session* RoomHouse::seenTarget(Session& sender, int32_t target)
+{
+    Session* found = sessionOf(m_rooms.at(sender.room), target);
+    if (!found || !sees(sender, *found)) {
+        notice(sender.connection, TargetAbsent);
+        return nullptr;
+    }
+    return found;
+}
+
 RoomHouse::Session* RoomHouse::giftReceiver(Session& sender, int32_t receiver)
 {
     if (receiver == sender.account.number) {
         notice(sender.connection, GiftToOneself);
         return nullptr;
     }
-    Session* found = sessionOf(m_rooms.at(sender.room), receiver);
-    if (!found || !sees(sender, *found)) {
-        notice(sender.connection, TargetAbsent);
-        return nullptr;
-    }
-    return found;
+    return seenTarget(sender, receiver);
 }
 
 bool RoomHouse::refusedTransfer(const Session& sender, const TransferOutcome& outcome)
@@ -564,6 +577,12 @@ bool RoomHouse::refusedTransfer(const Session& sender, const TransferOutcome& ou
         return true;
     case TransferResult::OverCap:
         notice(sender.connection, ReceiverFull);
+        return true;
+    case TransferResult::SealTaken:
+        notice(sender.connection, SealTaken);
+        return true;
+    case TransferResult::NoSeal:
+        notice(sender.connection, NoSealToClear);
         return true;
     case TransferResult::Repeated:
         m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
@@ -709,18 +728,12 @@ void RoomHouse::exchange(Session& sender, const ExchangeRequest& request)
     entry.goldCredit = ExchangeGold(amount);
     entry.atMs = m_wallClock();
     const TransferOutcome outcome = m_database.transfer(entry);
-    switch (outcome.result) {
-    case TransferResult::Failed:
-        return notice(sender.connection, StoreBusy);
-    case TransferResult::Short:
+    if (outcome.result == TransferResult::Short)
         return notice(sender.connection, ExchangeRefusalText(ExchangeCheck::AboveScore));
-    case TransferResult::OverCap:
+    if (outcome.result == TransferResult::OverCap)
         return notice(sender.connection, GoldFull);
-    case TransferResult::Repeated:
-        return m_outbox.send(sender.connection, balanceMessage(outcome.gold, outcome.score));
-    case TransferResult::Done:
-        break;
-    }
+    if (refusedTransfer(sender, outcome))
+        return;
     balanceChanged(sender.account.number, outcome.gold, outcome.score);
     notice(sender.connection, ExchangeDone.arg(entry.scoreCost).arg(entry.goldCredit));
 }
@@ -932,6 +945,7 @@ void RoomHouse::tick()
         return steadyNow - closed.second > ClosedConnectionMemory;
     });
     const int64_t now = m_wallClock();
+    endSeals(now);
     if (m_nextBanEndMs == 0 || now < m_nextBanEndMs)
         return;
     m_nextBanEndMs = 0;

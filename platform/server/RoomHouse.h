@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -69,12 +70,13 @@ public:
                  Clock::time_point now = Clock::now());
     // The connection ended (notice or lost link).
     void disconnected(ConnectionId connection);
-    // Lifts the chat bans that have ended; the service calls it often.
+    // Lifts the chat bans and ends the seals whose time is up; the service
+    // calls it often.
     void tick();
-    // Gifts are priced from the installation's catalogues under installDir
-    // ("GiftItem/gift.xml", world gifts "GiftItem/WorldGift.xml"), never from
-    // a request; without them none is sold.
-    void LoadGiftCatalogue(const QString& installDir);
+    // Gifts and seals are priced from the installation's catalogues under
+    // installDir ("GiftItem/gift.xml", world gifts "GiftItem/WorldGift.xml",
+    // "Seal/seal.ini"), never from a request; without them none is sold.
+    void LoadCatalogues(const QString& installDir);
     // The lucky gifts' draw starts again from the seed (tests fix it).
     void SeedLuckyDraw(uint64_t seed) { m_luckyDraw = LuckyDraw(seed); }
     // An account's new balances, to every session of the account in any room.
@@ -138,6 +140,16 @@ private:
     void cheque(Session& sender, const RoomProtocol::ChequeRequest& request);
     // Score for gold, for VIPs: two points a coin, in one transfer.
     void exchange(Session& sender, const RoomProtocol::ExchangeRequest& request);
+    // A seal from the catalogue on a user present, kept for the seal's time.
+    void stampSeal(Session& sender, const RoomProtocol::SealRequest& request);
+    void clearSeal(Session& sender, const RoomProtocol::ClearSealRequest& request);
+    // The account's seal in every room it is in, told to whoever sees it there.
+    void changeSeal(int32_t account, int32_t key);
+    // Ends the seals whose time is up; the store's next end says when to look.
+    void endSeals(int64_t now);
+    // A user present in the sender's room and seen by the sender, or nullptr
+    // after the sender's notice.
+    Session* seenTarget(Session& sender, int32_t target);
     // The receiver of a gift or cheque, or nullptr after the sender's notice.
     Session* giftReceiver(Session& sender, int32_t receiver);
     // The transfer's refusal told to the sender; false when it was done.
@@ -199,6 +211,7 @@ private:
     RoomOutbox& m_outbox;
     GiftCatalogue m_gifts;
     GiftCatalogue m_worldGifts;
+    QHash<int32_t, TSealItem> m_seals;
     LuckyDraw m_luckyDraw;
     WallClock m_wallClock;
     std::unordered_map<ConnectionId, uint32_t> m_addresses;
@@ -206,6 +219,10 @@ private:
     std::unordered_map<ConnectionId, Clock::time_point> m_closed;
     // The earliest end of a chat ban held here; tick() does nothing before it.
     int64_t m_nextBanEndMs = 0;
+    // The earliest end among the stored seals (NoSealEnd for none); read
+    // from the store at the first tick.
+    static constexpr int64_t NoSealEnd = std::numeric_limits<int64_t>::max();
+    std::optional<int64_t> m_nextSealEndMs;
     std::unordered_map<ConnectionId, Session> m_sessions;
     std::mt19937 m_dice{std::random_device{}()};
     std::map<int32_t, RoomState> m_rooms;

@@ -7,7 +7,7 @@
 RoomService::RoomService(Database& database, const ServerConfig& config)
     : m_database(database), m_config(config), m_house(database, *this)
 {
-    m_house.LoadGiftCatalogue(config.installDir);
+    m_house.LoadCatalogues(config.installDir);
     if (config.luckySeed)
         m_house.SeedLuckyDraw(*config.luckySeed);
 }

@@ -270,6 +270,7 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
     sqlite3* handle = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
     const char* older = R"sql(
+        DROP TABLE seals;
         DROP TABLE ledger;
         CREATE TABLE ledger (
             id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,

@@ -55,7 +55,7 @@ protected:
         QFile::remove(m_path);
         ASSERT_TRUE(db.open(m_path));
         ASSERT_TRUE(DemoData::seed(db, 1));
-        house.LoadGiftCatalogue(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
+        house.LoadCatalogues(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
     }
 
     // An entry with the demo password.

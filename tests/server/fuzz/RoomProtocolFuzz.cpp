@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CheckingOutbox outbox;
     RoomHouse house(demoDatabase(), outbox);
-    house.LoadGiftCatalogue(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
+    house.LoadCatalogues(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
     for (ConnectionId connection = 1; connection <= 4; ++connection)
         house.connected(connection, 0x0100007F + (connection << 24)); // 127.0.0.1 + connection
     size_t at = 0;
