@@ -1,6 +1,7 @@
 // Score traded for gold between the room window and a real tivano-server:
 // a VIP's exchange moves both balances in the store and the panel; a user
-// below VIP gets the notice, and the service refuses a direct request.
+// below VIP gets the notice, and the service refuses a direct request from
+// such a user or a guest.
 // "充值" opens the recharge page for the room's agent.
 
 #include "Database.h"
@@ -65,8 +66,12 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
     EXPECT_TRUE(viewHolds(plain->frameChatView->hcvPrivate, QStringLiteral("请升级成VIP用户")));
     EngineClient peer;
     enterPeer(peer, 10002);
-    peer.engine()->ExchangeScore(1000);
-    EXPECT_TRUE(lineHolding(peer, QStringLiteral("注册用户暂时无法使用此功能")).has_value());
+    EngineClient guest;
+    enterPeer(guest, 10016);
+    for (EngineClient* below : {&peer, &guest}) {
+        below->engine()->ExchangeScore(1000);
+        EXPECT_TRUE(lineHolding(*below, QStringLiteral("注册用户暂时无法使用此功能")).has_value());
+    }
     Database store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10002)->score, 2000);

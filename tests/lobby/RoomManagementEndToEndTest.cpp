@@ -24,30 +24,6 @@ namespace {
 class RoomManagement : public RoomWindow
 {
 protected:
-    // Right-clicks the user's row, as a user opens the menu; the menu when it opened.
-    static QMenu* openUserMenu(TfrmRoom* room, int32_t uid)
-    {
-        TUserListPanel* list = room->pnlUserList;
-        const int row = list->model().rowOf(uid);
-        if (row < 0)
-            return nullptr;
-        QWidget* viewport = list->lvList->viewport();
-        const QPoint at = list->lvList->visualRect(list->model().index(row, 3)).center();
-        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &event);
-        QMenu* menu = room->userMenu().popUserList;
-        return menu->isVisible() ? menu : nullptr;
-    }
-
-    // Chooses an entry of the open menu.
-    static void choose(QMenu* menu, QAction* entry)
-    {
-        ASSERT_TRUE(entry->isVisible() && entry->isEnabled()) << entry->objectName().toStdString();
-        entry->trigger();
-        menu->close();
-    }
-
     // A peer engine entering room 1001 from the given loopback address.
     static void enterFrom(EngineClient& peer, int32_t uid, const char* address)
     {

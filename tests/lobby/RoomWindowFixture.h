@@ -7,9 +7,16 @@
 #include "EngineClient.h"
 #include "Gbk.h"
 #include "ProgramWindows.h"
+#include "RoomUserMenu.h"
 #include "THtmlChatView.h"
 #include "TUserListPanel.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
 #include <QtEndian>
 
 #include <memory>
@@ -75,6 +82,30 @@ protected:
     static bool viewHolds(THtmlChatView* view, const QString& text)
     {
         return view->toPlainText().contains(text);
+    }
+
+    // Right-clicks the user's row, as a user opens the menu; the menu when it opened.
+    static QMenu* openUserMenu(TfrmRoom* room, int32_t uid)
+    {
+        TUserListPanel* list = room->pnlUserList;
+        const int row = list->model().rowOf(uid);
+        if (row < 0)
+            return nullptr;
+        QWidget* viewport = list->lvList->viewport();
+        const QPoint at = list->lvList->visualRect(list->model().index(row, 3)).center();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QMenu* menu = room->userMenu().popUserList;
+        return menu->isVisible() ? menu : nullptr;
+    }
+
+    // Chooses an entry of the open menu.
+    static void choose(QMenu* menu, QAction* entry)
+    {
+        ASSERT_TRUE(entry->isVisible() && entry->isEnabled()) << entry->objectName().toStdString();
+        entry->trigger();
+        menu->close();
     }
 };
 
