@@ -1,12 +1,16 @@
-// The gift catalogues, panel and group gift: both catalogues of 500 gifts
-// each read with their pictures and handed over, the panel filled with 500
-// gifts, and the group-gift dialog filled with 5,000 users until painted.
+// The gift catalogues, panel, group gift and seals: both catalogues of 500
+// gifts each read with their pictures and handed over, the panel filled with
+// 500 gifts, the group-gift dialog filled with 5,000 users until painted, and
+// the seal dialog opened on 500 seals.
 
 #include "BenchRun.h"
+#include "Gbk.h"
 #include "ImageList.h"
+#include "SealCatalogue.h"
 #include "TGiftInfoManager.h"
 #include "TGiftPanel.h"
 #include "TfrmGiveGroupGift.h"
+#include "TfrmSeal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -104,6 +108,43 @@ void BM_GroupGiftSetUsers(benchmark::State& state)
     state.counters["users"] = static_cast<double>(users.size());
 }
 BENCHMARK(BM_GroupGiftSetUsers)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
+
+// A seal dialog made and shown until painted, over 500 seals of the five
+// types with a bitmap each, as the room makes it on the first "盖章".
+void BM_SealDialogOpens(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    constexpr int Seals = 500;
+    QString ini = QStringLiteral("[Count]\r\nCount=%1\r\n").arg(Seals);
+    for (int i = 0; i < Seals; ++i) {
+        ini += QStringLiteral("[%1]\r\nID=%2\r\nType=%3\r\nName=印章%1\r\nValue=500\r\n"
+                              "Time=60\r\n")
+                   .arg(i + 1)
+                   .arg(100 + i)
+                   .arg(i % 5 + 1);
+    }
+    QFile file(folder.filePath(QStringLiteral("seal.ini")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(Gbk::encode(ini)) < 0) {
+        state.SkipWithError("the catalogue was not written");
+        return;
+    }
+    file.close();
+    SealCatalogue seals;
+    seals.load(file.fileName());
+    ImageList bitmaps{65, 32};
+    QImage picture(65, 32, QImage::Format_RGB32);
+    for (int i = 0; i < Seals; ++i) {
+        picture.fill(QColor::fromHsv(i % 360, 160, 230));
+        bitmaps.add(QPixmap::fromImage(picture));
+    }
+    for (auto _ : state) {
+        TfrmSeal dialog(seals, bitmaps);
+        dialog.show();
+        dialog.repaint();
+    }
+    state.counters["seals"] = static_cast<double>(seals.count());
+}
+BENCHMARK(BM_SealDialogOpens)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
 
 } // namespace
 

@@ -372,6 +372,74 @@ void BM_EntryCheckedAgainstBans(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
+// Accounts with a seal each, from account 300,000 on, in one transaction of
+// the store's file: the first batches × 100 end a batch a minute from minute
+// 1 on, the rest lasting ones end a year on.
+bool fillSeals(const QString& path, int batches, int lasting)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    constexpr int64_t MinuteMs = 60'000;
+    sqlite3_stmt* account = nullptr;
+    sqlite3_stmt* seal = nullptr;
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO accounts (number, nickname, verifier) "
+                                 "VALUES (?, 'x', '')",
+                                 -1, &account, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO seals (account, seal_key, ends_ms) "
+                                 "VALUES (?, 1101, ?)",
+                                 -1, &seal, nullptr) == SQLITE_OK;
+    const int rows = batches * 100 + lasting;
+    for (int i = 0; i < rows && ok; ++i) {
+        const int64_t ends = i < batches * 100 ? (i / 100 + 1) * MinuteMs : 525'600 * MinuteMs;
+        sqlite3_bind_int(account, 1, 300000 + i);
+        sqlite3_bind_int(seal, 1, 300000 + i);
+        sqlite3_bind_int64(seal, 2, ends);
+        ok = sqlite3_step(account) == SQLITE_DONE && sqlite3_step(seal) == SQLITE_DONE;
+        sqlite3_reset(account);
+        sqlite3_reset(seal);
+    }
+    sqlite3_finalize(account);
+    sqlite3_finalize(seal);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// One sweep of the room service's tick that ends the 100 seals due, among
+// 100,000 more that last, with 1,000 users in a room: each iteration moves
+// the clock a minute on.
+void BM_SealExpirySweep(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("seals.db");
+    Database database;
+    database.open(path);
+    DemoData::seed(database, 1);
+    const int batches = static_cast<int>(BenchIterations(1000));
+    const int lasting = BenchSmoke() ? 100 : 100'000;
+    if (!fillSeals(path, batches, lasting)) {
+        state.SkipWithError("the rows were not written");
+        return;
+    }
+    NullOutbox outbox;
+    int64_t now = 0;
+    RoomHouse house(database, outbox, [&now] { return now; });
+    fillRoom(database, house, BenchSmoke() ? 10 : 1000, 1);
+    house.tick(); // reads the first end
+    for (auto _ : state) {
+        now += 60'000;
+        house.tick();
+    }
+    state.counters["lasting"] = lasting;
+    if (database.nextSealEnd() != 525'600LL * 60'000 && state.iterations() == batches)
+        state.SkipWithError("the due seals were not all ended");
+}
+BENCHMARK(BM_SealExpirySweep)->Iterations(BenchIterations(1000))->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_EntryCheckedAgainstBans)
     ->Arg(0)
     ->Arg(10000)

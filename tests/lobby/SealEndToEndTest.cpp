@@ -115,8 +115,7 @@ TEST_F(SealWindows, AStampShowsEverywhereUntilItIsCleared)
         },
         10000));
     EXPECT_EQ(storedGold(10004), 70000);
-    EXPECT_FALSE(
-        viewHolds(clearer->frameChatView->hcvPrivate, QStringLiteral("对方没有印章。")))
+    EXPECT_FALSE(viewHolds(clearer->frameChatView->hcvPrivate, QStringLiteral("对方没有印章。")))
         << "the cancelled question sent no clear before the confirmed one";
 }
 
