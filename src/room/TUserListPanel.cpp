@@ -296,6 +296,9 @@ bool TUserListPanel::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
+        // A press starts something else (a menu, a dialog): the hint would
+        // outstay the pointer, as no leave follows while a menu holds it.
+        FHintWindow->HideHint();
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const TUserListItem* user =
             m_model.userAt(lvList->indexAt(mouse->position().toPoint()).row());

@@ -46,6 +46,7 @@ public:
     QLineEdit* edtSearch;
     QPushButton* btnSearch;
     QTimer tmrUpdate;
+    TItemHintWindow* FHintWindow;
     UserListModel& model() { return m_model; }
     const UserListModel& model() const { return m_model; }
 
@@ -66,7 +67,6 @@ private:
 
     RoomUsers& m_users;
     UserListModel m_model;
-    TItemHintWindow* FHintWindow;
     TDataCollection* FSearch;
     bool m_searchPending = false;
     QTimer m_counterUpdate;

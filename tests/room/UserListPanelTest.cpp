@@ -3,6 +3,7 @@
 
 #include "Gbk.h"
 #include "RoomUsers.h"
+#include "TItemHintWindow.h"
 #include "TUserListPanel.h"
 
 #include <QContextMenuEvent>
@@ -179,7 +180,7 @@ TEST_F(UserListPanel, PicksAreReportedButNeverTheOwnNumber)
     EXPECT_EQ(chat[0][1].toString(), "you");
 }
 
-TEST_F(UserListPanel, TheMenuIsAskedForOnASelectedRowOnly)
+TEST_F(UserListPanel, TheMenuIsAskedForOnASelectedRowOnlyAndHidesTheHint)
 {
     add(10002, "you", 1, 1010);
     QSignalSpy menu(&panel, &TUserListPanel::OnUserMenu);
@@ -188,9 +189,12 @@ TEST_F(UserListPanel, TheMenuIsAskedForOnASelectedRowOnly)
     QContextMenuEvent onNothing(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
     QApplication::sendEvent(viewport, &onNothing);
     EXPECT_EQ(menu.size(), 0);
-    // A right press selects its row, as a click does.
+    // A right press selects its row, as a click does, and takes the row's hint away.
+    QTest::mouseMove(viewport, rowCentre(0));
+    ASSERT_TRUE(panel.FHintWindow->isVisible());
     QTest::mouseClick(viewport, Qt::RightButton, {}, rowCentre(0));
     ASSERT_NE(panel.SelectedUser(), nullptr);
+    EXPECT_FALSE(panel.FHintWindow->isVisible());
     QContextMenuEvent onRow(QContextMenuEvent::Mouse, rowCentre(0),
                             viewport->mapToGlobal(rowCentre(0)));
     QApplication::sendEvent(viewport, &onRow);
