@@ -464,6 +464,13 @@ BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amou
     return outcome;
 }
 
+bool Database::carriedOut(const LedgerEntry& entry)
+{
+    Statement earlier(m_db, "SELECT 1 FROM ledger WHERE account = ? AND request_id = ?");
+    earlier.bind(1, entry.account).bind(2, static_cast<int64_t>(entry.requestId));
+    return earlier.step() == SQLITE_ROW;
+}
+
 TransferOutcome Database::transfer(const LedgerEntry& entry)
 {
     std::lock_guard lock(m_mutex);
@@ -487,9 +494,7 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     outcome.score = static_cast<int32_t>(payer->second);
     // The request's identity is its 64 bits, kept as SQLite's signed integer.
     const auto requestId = static_cast<int64_t>(entry.requestId);
-    Statement earlier(m_db, "SELECT 1 FROM ledger WHERE account = ? AND request_id = ?");
-    earlier.bind(1, entry.account).bind(2, requestId);
-    if (earlier.step() == SQLITE_ROW) {
+    if (carriedOut(entry)) {
         outcome.result = TransferResult::Repeated;
         return outcome;
     }
@@ -598,12 +603,12 @@ TransferOutcome Database::stampSeal(const LedgerEntry& entry, const StampedSeal&
     Transaction transaction(m_db);
     if (!transaction.open())
         return {};
-    // The charge is a savepoint inside: a seal found live undoes it.
+    // A repeated request is answered by the transfer, which moves nothing.
+    if (!carriedOut(entry) && liveSeal(seal.account, entry.atMs))
+        return {TransferResult::SealTaken};
     TransferOutcome outcome = transfer(entry);
     if (outcome.result != TransferResult::Done)
         return outcome;
-    if (liveSeal(seal.account, entry.atMs))
-        return {TransferResult::SealTaken};
     Statement stamp(m_db, "INSERT OR REPLACE INTO seals (account, seal_key, ends_ms) "
                           "VALUES (?, ?, ?)");
     stamp.bind(1, seal.account).bind(2, seal.key).bind(3, seal.endsMs);
@@ -620,7 +625,7 @@ TransferOutcome Database::clearSeal(LedgerEntry entry)
         return {};
     const std::optional<StampedSeal> seal = liveSeal(entry.receiver, entry.atMs);
     if (!seal)
-        return {TransferResult::NoSeal};
+        return carriedOut(entry) ? transfer(entry) : TransferOutcome{TransferResult::NoSeal};
     entry.gift = seal->key;
     TransferOutcome outcome = transfer(entry);
     if (outcome.result != TransferResult::Done)
@@ -652,9 +657,9 @@ std::optional<int64_t> Database::nextSealEnd()
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT MIN(ends_ms) FROM seals");
-    if (query.step() != SQLITE_ROW || query.isNull(0))
+    if (query.step() != SQLITE_ROW)
         return std::nullopt;
-    return query.integer(0);
+    return query.isNull(0) ? NoSealEnd : query.integer(0);
 }
 
 QList<Area> Database::areas()

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -177,7 +178,8 @@ public:
     std::optional<StampedSeal> liveSeal(int32_t account, int64_t nowMs);
     // The entry's transfer (its receiver the account sealed) and the seal,
     // replacing an ended one, in one transaction; SealTaken when the account
-    // carries a live seal at the entry's time.
+    // carries a live seal at the entry's time. A repeated request is
+    // answered as such before anything else.
     TransferOutcome stampSeal(const LedgerEntry& entry, const StampedSeal& seal);
     // The entry's transfer and the end of its receiver's live seal, in one
     // transaction; NoSeal when there is none. The row records the seal's key.
@@ -185,7 +187,9 @@ public:
     // Takes off the seals that ended by nowMs and returns them: each once,
     // whichever of the processes sharing the store asks first.
     QList<StampedSeal> endSeals(int64_t nowMs);
-    // The earliest end among the seals kept; nullopt when there are none.
+    // The earliest end among the seals kept, NoSealEnd when there are none;
+    // nullopt when the store could not say.
+    static constexpr int64_t NoSealEnd = std::numeric_limits<int64_t>::max();
     std::optional<int64_t> nextSealEnd();
 
     QList<Area> areas();
@@ -237,6 +241,8 @@ public:
 
 private:
     bool migrate(QString* error);
+    // Whether the account's request is on the ledger already.
+    bool carriedOut(const LedgerEntry& entry);
     // column is one of ours, never outside input.
     template <typename Key> std::optional<Account> findAccount(const char* column, const Key& key);
 

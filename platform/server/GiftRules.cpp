@@ -57,7 +57,8 @@ QHash<int32_t, TSealItem> SealsOnSale(const SealCatalogue& catalogue, const QStr
 {
     QHash<int32_t, TSealItem> onSale;
     for (const TSealItem& seal : catalogue.items()) {
-        if (seal.Value < 0 || seal.Time <= 0) {
+        // A key of 0 or less would be told as no seal at all.
+        if (seal.Key <= 0 || seal.Value < 0 || seal.Time <= 0) {
             WriteLog(QStringLiteral("Seal catalogue %1: seal %2 skipped, price %3, time %4")
                          .arg(path)
                          .arg(seal.Key)

@@ -27,8 +27,9 @@ bool ChequeAmountAllowed(int32_t amount);
 constexpr int32_t SealClearCost = 10000;
 
 // The seals on sale by key: the catalogue's entries (the first of a key
-// listed twice) but those priced below 0 or lasting 0 minutes or less, each
-// of which a day-log line names with the catalogue's path.
+// listed twice) but those keyed 0 or less, priced below 0 or lasting 0
+// minutes or less, each of which a day-log line names with the catalogue's
+// path.
 QHash<int32_t, TSealItem> SealsOnSale(const SealCatalogue& catalogue, const QString& path);
 
 // One draw per lucky-gift request, a multiple of one gift's price:

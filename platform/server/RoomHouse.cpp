@@ -824,15 +824,19 @@ void RoomHouse::balanceChanged(int32_t account, int32_t gold, int32_t score)
     }
 }
 
-void RoomHouse::reloadBalances()
+void RoomHouse::reloadFromStore()
 {
     QSet<int32_t> accounts;
     for (const auto& [connection, session] : m_sessions)
         accounts.insert(session.account.number);
+    const int64_t now = m_wallClock();
     for (const int32_t number : accounts) {
         if (const std::optional<Account> stored = m_database.account(number))
             balanceChanged(number, stored->gold, stored->score);
+        const std::optional<StampedSeal> seal = m_database.liveSeal(number, now);
+        changeSeal(number, seal ? seal->key : 0);
     }
+    m_nextSealEndMs.reset(); // a lost stamp's end is no longer the next
 }
 
 void RoomHouse::sendToRoom(int32_t room, const Envelope& message)

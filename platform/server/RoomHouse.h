@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -81,9 +80,9 @@ public:
     void SeedLuckyDraw(uint64_t seed) { m_luckyDraw = LuckyDraw(seed); }
     // An account's new balances, to every session of the account in any room.
     void balanceChanged(int32_t account, int32_t gold, int32_t score);
-    // Every session's balances read again from the store and told, after
-    // writes the store lost.
-    void reloadBalances();
+    // Every session's balances and seal read again from the store and told
+    // where they differ, after writes the store lost.
+    void reloadFromStore();
 
     // Visible users per room, for the hall's navigation list; any thread.
     QHash<int32_t, int> onlineCounts() const;
@@ -219,9 +218,8 @@ private:
     std::unordered_map<ConnectionId, Clock::time_point> m_closed;
     // The earliest end of a chat ban held here; tick() does nothing before it.
     int64_t m_nextBanEndMs = 0;
-    // The earliest end among the stored seals (NoSealEnd for none); read
-    // from the store at the first tick.
-    static constexpr int64_t NoSealEnd = std::numeric_limits<int64_t>::max();
+    // The earliest end among the stored seals, as Database::nextSealEnd
+    // gives it; unknown until read at a tick.
     std::optional<int64_t> m_nextSealEndMs;
     std::unordered_map<ConnectionId, Session> m_sessions;
     std::mt19937 m_dice{std::random_device{}()};

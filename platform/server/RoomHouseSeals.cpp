@@ -87,11 +87,12 @@ void RoomHouse::changeSeal(int32_t account, int32_t key)
 
 void RoomHouse::endSeals(int64_t now)
 {
+    // A failed read leaves the next end unknown: read again at the next tick.
     if (!m_nextSealEndMs)
-        m_nextSealEndMs = m_database.nextSealEnd().value_or(NoSealEnd);
-    if (now < *m_nextSealEndMs)
+        m_nextSealEndMs = m_database.nextSealEnd();
+    if (!m_nextSealEndMs || now < *m_nextSealEndMs)
         return;
     for (const StampedSeal& ended : m_database.endSeals(now))
         changeSeal(ended.account, 0);
-    m_nextSealEndMs = m_database.nextSealEnd().value_or(NoSealEnd);
+    m_nextSealEndMs = m_database.nextSealEnd();
 }

@@ -86,7 +86,7 @@ bool RoomService::turn()
             m_peer.CloseConnection(connection, true);
             m_house.disconnected(connection);
         }
-        m_house.reloadBalances();
+        m_house.reloadFromStore();
         return true;
     }
     // Each session's messages of the turn go in as few packets as they fit,

@@ -101,7 +101,14 @@ INSTANTIATE_TEST_SUITE_P(
         SealCase{"longname",
                  "[Count]\r\nCount=1\r\n[1]\r\nType=2\r\nName=\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0"
                  "\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0\xD6\xD0\r\n",
-                 1, 2101, 101, 2, 500, 50, "中中中中中中中中中中"}),
+                 1, 2101, 101, 2, 500, 50, "中中中中中中中中中中"},
+        // A count past the cap is cut to it; defaults fill the sections missing.
+        SealCase{"hugecount", "[Count]\r\nCount=2000000000\r\n", SealCatalogue::MaxEntries, 1101,
+                 101, 1, 500, 50, ""},
+        // A key past 32 bits is left out; the next entry comes first.
+        SealCase{"keyoutofrange",
+                 "[Count]\r\nCount=2\r\n[1]\r\nID=2147483000\r\nType=9\r\n[2]\r\nID=5\r\n", 1, 1005,
+                 5, 1, 500, 50, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SealCatalogue, MissingFileGivesNoEntries)

@@ -1,7 +1,8 @@
 // Seals between room windows of the real program through a real
 // tivano-server: a stamp from the user menu's dialog shows beside the user in
 // every list and every room of the user until someone pays to clear it; the
-// service refuses what the menu would not offer when an engine asks directly.
+// service refuses what the rules forbid when an engine asks directly, seals
+// and exchanges alike.
 
 #include "Database.h"
 #include "ModalAnswer.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,18 @@ protected:
         QListWidget* list = dialog->lvSeal[0];
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
+    }
+    // Waits until the peer was shown count lines holding the text.
+    static bool shownTimes(const EngineClient& peer, const QString& text, int count)
+    {
+        return TestSupport::waitUntil(
+            [&] {
+                int shown = 0;
+                for (const EngineEvent& line : peer.eventsNamed("OnShowMessage"))
+                    shown += line.texts[0].contains(text) ? 1 : 0;
+                return shown == count;
+            },
+            10000);
     }
     int32_t storedGold(int32_t account) const
     {
@@ -98,11 +113,21 @@ TEST_F(SealWindows, AStampShowsEverywhereUntilItIsCleared)
         10000));
     EXPECT_EQ(storedGold(10001), 99500);
 
-    // Cancelled, nothing is sent; confirmed, it is cleared once for 10,000.
+    // Cancelled, nothing is sent: the answer to a later request comes with
+    // the seal still on. Confirmed, it is cleared for 10,000.
     menu = openUserMenu(clearer.get(), 10002);
     ASSERT_NE(menu, nullptr);
     AnswerModal<TfrmClearSeal>(clearer.get(), [](TfrmClearSeal* ask) { ask->btnCancel->click(); });
     choose(menu, clearer->userMenu().miClearSeal);
+    clearer->frameChatView->btnFavorites->click();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return viewHolds(clearer->frameChatView->hcvPrivate,
+                             QStringLiteral("已将本房间加入您的收藏。"));
+        },
+        10000));
+    EXPECT_GE(sealShown(clearer.get(), 10002), 0);
+    EXPECT_EQ(storedGold(10004), 80000);
     menu = openUserMenu(clearer.get(), 10002);
     ASSERT_NE(menu, nullptr);
     AnswerModal<TfrmClearSeal>(clearer.get(), [](TfrmClearSeal* ask) { ask->btnOK->click(); });
@@ -115,8 +140,6 @@ TEST_F(SealWindows, AStampShowsEverywhereUntilItIsCleared)
         },
         10000));
     EXPECT_EQ(storedGold(10004), 70000);
-    EXPECT_FALSE(viewHolds(clearer->frameChatView->hcvPrivate, QStringLiteral("对方没有印章。")))
-        << "the cancelled question sent no clear before the confirmed one";
 }
 
 // Engines asking what the menu would not offer: each refused with its notice
@@ -145,7 +168,44 @@ TEST_F(SealWindows, TheServiceRefusesWhatTheRulesForbid)
               (std::vector<int64_t>{10016, 1101}));
     engine->GiveSeal(10016, 1102, nick.constData());
     EXPECT_TRUE(lineHolding(stamper, QStringLiteral("对方已有印章，不能再盖。")));
+    guest.engine()->ClearSeal(10016, nick.constData()); // oneself, without the 10,000
+    EXPECT_TRUE(shownTimes(guest, QStringLiteral("您的金币不足"), 2));
     EXPECT_EQ(storedGold(10001), 99500);
+
+    // Those the sender may not see are not there.
+    EngineClient hidden;
+    hidden.createInstance();
+    hidden.enter(1001, 10006, {}, 0, {}, true); // a patrol manager, hidden
+    ASSERT_TRUE(hidden.waitFor("OnRoomEntered"));
+    engine->GiveSeal(10006, 1101, nick.constData());
+    engine->ClearSeal(10006, nick.constData());
+    EXPECT_TRUE(shownTimes(stamper, QStringLiteral("对方不在房间中。"), 3)) << "10009 above too";
+    EXPECT_FALSE(hidden.has("OnSealChanged"));
+    EXPECT_EQ(storedGold(10001), 99500);
+}
+
+// A VIP's exchanges out of bounds, asked directly: each refused, nothing moved.
+TEST_F(SealWindows, TheServiceRefusesExchangesOutOfBounds)
+{
+    EngineClient vip;
+    enterPeer(vip, 10005); // 200,000 gold, 3,000 score
+    vip.engine()->ExchangeScore(999);
+    EXPECT_TRUE(lineHolding(vip, QStringLiteral("积分大于1000才能兑换！")));
+    vip.engine()->ExchangeScore(3002);
+    EXPECT_TRUE(lineHolding(vip, QStringLiteral("兑换的积分不能超过现有礼品积分！")));
+    // The gold carried at the top: nothing more may come in.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_busy_timeout(handle, 5000);
+    ASSERT_EQ(sqlite3_exec(handle, "UPDATE accounts SET gold = 2147483000 WHERE number = 10005",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    vip.engine()->ExchangeScore(2000);
+    EXPECT_TRUE(lineHolding(vip, QStringLiteral("您的金币已达上限，不能再兑换。")));
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    EXPECT_EQ(store.account(10005)->score, 3000);
 }
 
 } // namespace

@@ -184,7 +184,9 @@ TEST_F(GiftShop, SealsAreStampedAndClearedForThoseStillPresent)
     testing::Mock::VerifyAndClearExpectations(&engine);
 
     // Cancelled: nothing. Confirmed: the list's nickname. Gone meanwhile: nothing.
-    EXPECT_CALL(engine, ClearSeal(10004, _)).Times(1);
+    EXPECT_CALL(engine,
+                ClearSeal(10004, StrEq(Gbk::encode(QStringLiteral("用户10004")).constData())))
+        .Times(1);
     AnswerModal<TfrmClearSeal>(&window, [](TfrmClearSeal* ask) { ask->btnCancel->click(); });
     seals.ClearSeal(10004);
     AnswerModal<TfrmClearSeal>(&window, [](TfrmClearSeal* ask) { ask->btnOK->click(); });

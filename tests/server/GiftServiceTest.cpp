@@ -245,7 +245,7 @@ TEST_F(Gifts, BalancesAreReadAgainAfterLostWrites)
     enter(3, 10004);
     ASSERT_EQ(db.bank(10002, BankOperation::Deposit, 1000).error, "");
     outbox.sent.clear();
-    house.reloadBalances();
+    house.reloadFromStore();
     for (const ConnectionId session : {1, 2}) {
         const auto told = outbox.to(session, Envelope::kBalance);
         ASSERT_EQ(told.size(), 1u) << session;

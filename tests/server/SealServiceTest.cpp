@@ -176,13 +176,14 @@ TEST_F(Seals, RefusalsMoveNothing)
 TEST_F(Seals, ASealEndsOnTimeInEveryRoom)
 {
     house.LoadCatalogues(installWithSeals(QStringLiteral(
-        "[Count]\r\nCount=3\r\n[1]\r\nID=901\r\nType=1\r\nName=一分钟\r\nValue=10\r\nTime=1\r\n"
+        "[Count]\r\nCount=4\r\n[1]\r\nID=901\r\nType=1\r\nName=一分钟\r\nValue=10\r\nTime=1\r\n"
         "[2]\r\nID=902\r\nType=1\r\nName=倒贴\r\nValue=-10\r\nTime=5\r\n"
-        "[3]\r\nID=903\r\nType=1\r\nName=无期\r\nValue=10\r\nTime=0\r\n")));
+        "[3]\r\nID=903\r\nType=1\r\nName=无期\r\nValue=10\r\nTime=0\r\n"
+        "[4]\r\nID=5\r\nType=-1\r\nName=负号\r\nValue=10\r\nTime=5\r\n")));
     enter(1, 10001);
     enter(2, 10002);
     enter(3, 10002, 1003);
-    for (const int32_t unsound : {1902, 1903}) {
+    for (const int32_t unsound : {1902, 1903, -995}) {
         stamp(1, 10002, unsound, unsound);
         EXPECT_EQ(lastNotice(1), QStringLiteral("该印章不存在。")) << unsound;
     }
@@ -202,6 +203,43 @@ TEST_F(Seals, ASealEndsOnTimeInEveryRoom)
     // Once ended it may be stamped again.
     stamp(1, 10002, 1901, 2);
     EXPECT_EQ(changes(2, 10002).back(), 1901);
+}
+
+// A stamp and a clear repeated are answered with the balance and move nothing.
+TEST_F(Seals, RepeatedRequestsAreAnsweredOnce)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    stamp(1, 10002, Angel, 1);
+    clear(1, 10002, 2);
+    const size_t balances = outbox.to(1, Envelope::kBalance).size();
+    clear(1, 10002, 2);
+    stamp(1, 10002, Angel, 1);
+    EXPECT_EQ(outbox.to(1, Envelope::kBalance).size(), balances + 2);
+    EXPECT_EQ(outbox.to(1, Envelope::kNotice).size(), 0u);
+    EXPECT_EQ(db.account(10001)->gold, 100000 - 500 - 10000);
+    EXPECT_FALSE(db.liveSeal(10002, wallMs));
+}
+
+// A turn whose writes the store lost takes its stamp back from every room.
+TEST_F(Seals, ALostStampIsTakenBack)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    enter(3, 10002, 1003);
+    {
+        Database::Batch lost(db); // never committed
+        stamp(1, 10002, Angel, 1);
+        ASSERT_EQ(changes(3, 10002), std::vector<int32_t>{Angel});
+    }
+    house.reloadFromStore();
+    for (const ConnectionId session : {1, 2, 3})
+        EXPECT_EQ(changes(session, 10002), (std::vector<int32_t>{Angel, 0})) << session;
+    EXPECT_EQ(outbox.to(1, Envelope::kBalance).back().balance().gold(), 100000);
+    enter(4, 10004);
+    const UserList listed = outbox.to(4, Envelope::kUsers).front().users();
+    for (const User& user : listed.users())
+        EXPECT_EQ(user.seal_key(), 0) << user.id();
 }
 
 // The store keeps a live seal across a restart and drops one that ended meanwhile.
@@ -245,7 +283,7 @@ TEST_F(Seals, EachEndIsAppliedOnce)
     EXPECT_EQ(first.front().account, 10001);
     EXPECT_EQ(first.front().key, Angel);
     EXPECT_TRUE(db.endSeals(ended).isEmpty());
-    EXPECT_FALSE(db.nextSealEnd());
+    EXPECT_EQ(db.nextSealEnd(), Database::NoSealEnd);
 }
 
 } // namespace
