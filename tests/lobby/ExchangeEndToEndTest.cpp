@@ -30,10 +30,13 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
     TfrmRoom* vip = waitForRoom(1001);
     ASSERT_NE(vip, nullptr);
     std::unique_ptr<TfrmRoom> plain = enterSecondWindow(*data, server, 1001, 10001);
-    ASSERT_TRUE(plain);
+    // In another room: the guest's peer below enters room 1001.
+    std::unique_ptr<TfrmRoom> guestWindow = enterSecondWindow(*data, server, 1003, 10016);
+    ASSERT_TRUE(plain && guestWindow);
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
-            return vip->pnlGift->lblScore->text() == QStringLiteral("3000") && plain->isVisible();
+            return vip->pnlGift->lblScore->text() == QStringLiteral("3000") && plain->isVisible() &&
+                   guestWindow->isVisible();
         },
         15000));
 
@@ -41,7 +44,8 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
         dialog->edtAmount->setText(QStringLiteral("1000"));
         dialog->btnOK->click();
     });
-    vip->giftShop().ShowExchange();
+    // The panel's "积分兑换" link, as a click on it reports it.
+    emit vip->pnlGift->lblExchange->linkActivated(QString());
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
             return vip->pnlGift->lblScore->text() == QStringLiteral("2000") &&
@@ -62,8 +66,10 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
         10000));
 
     // Below VIP: the notice, and a request sent anyway is refused.
-    plain->giftShop().ShowExchange();
-    EXPECT_TRUE(viewHolds(plain->frameChatView->hcvPrivate, QStringLiteral("请升级成VIP用户")));
+    for (TfrmRoom* below : {plain.get(), guestWindow.get()}) {
+        emit below->pnlGift->lblExchange->linkActivated(QString());
+        EXPECT_TRUE(viewHolds(below->frameChatView->hcvPrivate, QStringLiteral("请升级成VIP用户")));
+    }
     EngineClient peer;
     enterPeer(peer, 10002);
     EngineClient guest;
