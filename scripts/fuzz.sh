@@ -14,6 +14,7 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
 declare -A corpora=(
   [fuzz_hall_protocol]=tests/lobby/fuzz/corpus
   [fuzz_room_protocol]=tests/server/fuzz/corpus
+  [fuzz_media_protocol]=tests/media/fuzz/corpus
 )
 cmake --build build-fuzz --target "${!corpora[@]}"
 for target in "${!corpora[@]}"; do
