@@ -132,7 +132,7 @@ void ClientEngine::post(std::function<void()> f)
 
 void ClientEngine::notAvailable(const char* operation)
 {
-    const QString text = QStringLiteral("“%1”功能暂未开放。").arg(QLatin1String(operation));
+    const QString text = QStringLiteral("“%1”功能暂未开放。").arg(QString::fromUtf8(operation));
     post([this, text] { systemMessage(text); });
 }
 
@@ -250,22 +250,31 @@ TRoomUserInfo* ClientEngine::GetUserInfo(int32_t uid)
     return it == m_users.end() ? nullptr : &it->second.record;
 }
 
-// Operations whose rules come later: the user is told, nothing is done.
-void ClientEngine::OpenMyMic(int32_t)
+// The service judges every microphone request, private modes included.
+void ClientEngine::OpenMyMic(int32_t micMode)
 {
-    notAvailable("上麦");
+    Envelope request;
+    request.mutable_mic()->set_mode(micMode);
+    sendInRoom(request);
 }
-void ClientEngine::InviteToMic(int32_t, int32_t)
+void ClientEngine::InviteToMic(int32_t micMode, int32_t uid)
 {
-    notAvailable("邀请上麦");
+    Envelope request;
+    request.mutable_mic_invite()->set_mode(micMode);
+    request.mutable_mic_invite()->set_user(uid);
+    sendInRoom(request);
 }
 void ClientEngine::CloseMyMic()
 {
-    notAvailable("下麦");
+    Envelope request;
+    request.mutable_mic_close();
+    sendInRoom(request);
 }
-void ClientEngine::DropUserMic(int32_t)
+void ClientEngine::DropUserMic(int32_t uid)
 {
-    notAvailable("下麦");
+    Envelope request;
+    request.mutable_mic_drop()->set_user(uid);
+    sendInRoom(request);
 }
 void ClientEngine::SendGift(int32_t receiver, int32_t gift, int32_t quantity, const char* message,
                             int32_t world)
@@ -575,6 +584,19 @@ void ClientEngine::dispatch(const Envelope& envelope)
     case Envelope::kSealChanged:
         sealChanged(envelope.seal_changed());
         break;
+    case Envelope::kMicVideo:
+        micVideo(envelope.mic_video());
+        break;
+    case Envelope::kMicClosed:
+        if (m_state == State::InRoom) {
+            if (IClientViewSink* s = sink())
+                s->OnMicClosed(envelope.mic_closed().id(),
+                               static_cast<int16_t>(envelope.mic_closed().position()));
+        }
+        break;
+    case Envelope::kMicModeChanged:
+        micModeChanged(envelope.mic_mode_changed());
+        break;
     case Envelope::kDetail:
         if (m_state == State::InRoom) {
             const UserDetail& detail = envelope.detail();
@@ -690,6 +712,33 @@ void ClientEngine::chatBanChanged(const ChatBanChanged& message)
         m_me.ChatBanned = message.banned() ? 1 : 0;
     if (IClientViewSink* s = sink())
         s->OnChatBanChanged(message.id(), 0, message.banned() ? 1 : 0);
+}
+
+void ClientEngine::micVideo(const MicVideo& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    const User& user = message.user();
+    // The relay listens where the room service does.
+    const uint32_t server = m_servers.empty() ? 0 : m_servers[m_serverIndex];
+    if (IClientViewSink* s = sink())
+        s->OnMicVideo(user.id() == m_me.UserID ? 1 : 0, user.id(), user.nick().c_str(),
+                      static_cast<int16_t>(user.type()), static_cast<int16_t>(user.level()),
+                      static_cast<int16_t>(user.mic_mode()),
+                      static_cast<int16_t>(message.position()), server, 0,
+                      static_cast<uint16_t>(message.port()));
+}
+
+void ClientEngine::micModeChanged(const MicModeChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    if (const auto it = m_users.find(message.id()); it != m_users.end())
+        it->second.user.set_mic_mode(message.mode());
+    if (message.id() == m_me.UserID)
+        m_me.MicMode = static_cast<int16_t>(message.mode());
+    if (IClientViewSink* s = sink())
+        s->OnMicModeChanged(message.id(), 0, 0, 0, static_cast<int16_t>(message.mode()));
 }
 
 void ClientEngine::sealChanged(const SealChanged& message)

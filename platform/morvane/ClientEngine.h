@@ -139,6 +139,8 @@ private:
     void userTypeChanged(const RoomProtocol::UserTypeChanged& message);
     void chatBanChanged(const RoomProtocol::ChatBanChanged& message);
     void sealChanged(const RoomProtocol::SealChanged& message);
+    void micVideo(const RoomProtocol::MicVideo& message);
+    void micModeChanged(const RoomProtocol::MicModeChanged& message);
     void settingsChanged(const RoomProtocol::SettingsChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);

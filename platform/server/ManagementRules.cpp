@@ -6,6 +6,8 @@ namespace {
 
 constexpr int TemporaryManagerType = 29;
 constexpr int RoomManagerType = 30;
+constexpr int PublicMic = 1;
+constexpr int PublicMicLine = 5;
 
 UserMenuEntry entryOf(RoomOperation operation)
 {
@@ -29,6 +31,9 @@ UserMenuEntry entryOf(RoomOperation operation)
         return UserMenuEntry::InquiryIP;
     case RoomOperation::QueryDetail:
         return UserMenuEntry::UserInfo;
+    case RoomOperation::InviteToMic:
+    case RoomOperation::DropMic:
+        return UserMenuEntry::AddMic;
     }
     return UserMenuEntry::DropUser;
 }
@@ -47,6 +52,12 @@ bool ownCondition(RoomOperation operation, const OperationParties& parties)
         return targetType < RoomManagerType;
     case RoomOperation::QueryDetail:
         return MayQueryUserDetail(parties.sender.userType, parties.sender.userLevel);
+    // "邀请主持节目" for who is off the microphones or in the line,
+    // "取消主持节目" for who is on one or in the line.
+    case RoomOperation::InviteToMic:
+        return parties.target.micMode == 0 || parties.target.micMode == PublicMicLine;
+    case RoomOperation::DropMic:
+        return parties.target.micMode == PublicMic || parties.target.micMode == PublicMicLine;
     default:
         return true;
     }
@@ -75,9 +86,11 @@ OperationRefusal CheckRoomOperation(RoomOperation operation, const OperationPart
     const UserMenuState menu = UserMenuFor(parties.sender, parties.target, QString());
     if (!menu.offers(entryOf(operation)) || !ownCondition(operation, parties))
         return OperationRefusal::NoRight;
-    // Nobody acts on an equal or a higher rank; the own address is no secret.
-    if (!oneself && !Outranks(parties.sender.userType, parties.sender.userLevel,
-                              parties.target.userType, parties.targetLevel))
+    // Nobody acts on an equal or a higher rank; the own address is no secret,
+    // and an invitation to the microphone takes nothing from anyone.
+    if (!oneself && operation != RoomOperation::InviteToMic &&
+        !Outranks(parties.sender.userType, parties.sender.userLevel, parties.target.userType,
+                  parties.targetLevel))
         return OperationRefusal::NoRight;
     return OperationRefusal::None;
 }

@@ -21,6 +21,8 @@ enum class RoomOperation
     AddRoomManager,
     QueryAddress,
     QueryDetail,
+    InviteToMic, // a public microphone, or the head of the line
+    DropMic,     // off a public microphone or out of the line
 };
 
 enum class OperationRefusal

@@ -16,11 +16,29 @@
 #include <thread>
 #include <vector>
 
-class MediaRelay
+// What the room service asks of the relay: ports opened for a microphone
+// and user, and revoked.
+class MediaPorts
 {
 public:
     // A microphone, as the room service names it.
     using MicKey = uint64_t;
+
+    // A port for the user on the microphone, publishing (the holder) or
+    // watching; 0 when none could be opened. Any thread.
+    virtual uint16_t openPort(MicKey mic, int32_t user, bool publisher) = 0;
+    // Sends bye to the port's source and closes it. Any thread.
+    virtual void revoke(uint16_t port) = 0;
+    // Every port of the microphone, as revoke does. Any thread.
+    virtual void revokeMic(MicKey mic) = 0;
+
+protected:
+    ~MediaPorts() = default;
+};
+
+class MediaRelay final : public MediaPorts
+{
+public:
     using Clock = std::chrono::steady_clock;
 
     // host: the dotted IPv4 address the ports are bound to. A source that
@@ -33,13 +51,9 @@ public:
     bool start(QString* error);
     void stop();
 
-    // A port for the user on the microphone, publishing (the holder) or
-    // watching; 0 when none could be opened. Any thread.
-    uint16_t openPort(MicKey mic, int32_t user, bool publisher);
-    // Sends bye to the port's source and closes it. Any thread.
-    void revoke(uint16_t port);
-    // Every port of the microphone, as revoke does. Any thread.
-    void revokeMic(MicKey mic);
+    uint16_t openPort(MicKey mic, int32_t user, bool publisher) override;
+    void revoke(uint16_t port) override;
+    void revokeMic(MicKey mic) override;
 
     struct Counters
     {

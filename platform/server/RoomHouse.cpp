@@ -172,6 +172,14 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return cheque(sender, envelope.cheque());
     case Envelope::kExchange:
         return exchange(sender, envelope.exchange());
+    case Envelope::kMic:
+        return openMic(sender, envelope.mic().mode());
+    case Envelope::kMicClose:
+        return endMic(sender);
+    case Envelope::kMicInvite:
+        return inviteToMic(sender, envelope.mic_invite());
+    case Envelope::kMicDrop:
+        return dropMic(sender, envelope.mic_drop().user());
     case Envelope::kSealStamp:
         return stampSeal(sender, envelope.seal_stamp());
     case Envelope::kSealClear:
@@ -230,7 +238,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
         std::optional<Room> room = m_database.room(request.room());
         if (!room)
             return refuse(connection, NoSuchRoom);
-        loaded = RoomState{*room, m_database.roomManagers(room->number), {}};
+        loaded.room = *room;
+        loaded.managers = m_database.roomManagers(room->number);
     }
     const RoomState& candidate = roomIt != m_rooms.end() ? roomIt->second : loaded;
     const int rank = RoomRank(*account, candidate.room, candidate.managers, false);
@@ -279,6 +288,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     bool replaced = false;
     if (Session* previous = sessionOf(state, account->number)) {
         const ConnectionId old = previous->connection;
+        // The new session starts off the microphones: its engine never had the first one's.
+        leaveMics(*previous);
         // The user stays what the room made of the user: microphone, ban,
         // seal, temporary manager.
         session.state = previous->state;
@@ -296,7 +307,7 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     } else {
         state.sessions.push_back(connection);
     }
-    const Session& me = m_sessions.emplace(connection, std::move(session)).first->second;
+    Session& me = m_sessions.emplace(connection, std::move(session)).first->second;
     qInfo().noquote() << "room:" << account->number << "entered" << room.number
                       << (me.hidden ? "hidden" : "");
 
@@ -322,6 +333,11 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     for (const Envelope& part : splitUserList(present))
         m_outbox.send(connection, part);
     sendRoomTexts(me, state);
+    for (int position = 0; position < PublicMics; ++position) {
+        const Session* holder = sessionOf(state, state.micHolders[position]);
+        if (holder && holder != &me && sees(me, *holder))
+            tellMic(me, *holder, position);
+    }
 
     if (!replaced) {
         Envelope arrival;
@@ -362,10 +378,11 @@ void RoomHouse::leave(ConnectionId connection)
     const auto it = m_sessions.find(connection);
     if (it == m_sessions.end())
         return;
+    RoomState& state = m_rooms.at(it->second.room);
+    std::erase(state.sessions, connection);
+    leaveMics(it->second);
     const Session session = std::move(it->second);
     m_sessions.erase(it);
-    RoomState& state = m_rooms.at(session.room);
-    std::erase(state.sessions, connection);
     qInfo().noquote() << "room:" << session.account.number << "left" << session.room;
     Envelope departure;
     departure.mutable_user_left()->set_id(session.account.number);

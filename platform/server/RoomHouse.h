@@ -9,12 +9,14 @@
 #include "Database.h"
 #include "GiftCatalogue.h"
 #include "GiftRules.h"
+#include "MediaRelay.h"
 #include "RoomProtocol.h"
 
 #include <QHash>
 
 #include "ManagementRules.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -76,6 +78,8 @@ public:
     // installDir ("GiftItem/gift.xml", world gifts "GiftItem/WorldGift.xml",
     // "Seal/seal.ini"), never from a request; without them none is sold.
     void LoadCatalogues(const QString& installDir);
+    // Microphones get their media ports here; without it, none is opened.
+    void UseMediaPorts(MediaPorts* ports) { m_media = ports; }
     // The lucky gifts' draw starts again from the seed (tests fix it).
     void SeedLuckyDraw(uint64_t seed) { m_luckyDraw = LuckyDraw(seed); }
     // An account's new balances, to every session of the account in any room.
@@ -101,6 +105,8 @@ public:
     UserState* userState(int32_t account);
 
 private:
+    static constexpr int PublicMics = 3;
+
     struct Session
     {
         ConnectionId connection = 0;
@@ -113,12 +119,17 @@ private:
         int64_t chatBanEndMs = 0; // while state.chatBanned
         std::deque<Clock::time_point> recentLines;
         std::optional<Clock::time_point> lastShake;
+        uint16_t publishPort = 0;                      // while on a public microphone
+        std::array<uint16_t, PublicMics> watchPorts{}; // by position
     };
     struct RoomState
     {
         Room room;
         QList<int32_t> managers;
-        std::vector<ConnectionId> sessions; // in order of entry
+        std::vector<ConnectionId> sessions;           // in order of entry
+        std::array<int32_t, PublicMics> micHolders{}; // accounts, 0: free
+        std::array<MediaPorts::MicKey, PublicMics> micKeys{};
+        std::deque<int32_t> micLine; // accounts waiting, in order
     };
 
     void enter(ConnectionId connection, const RoomProtocol::EnterRequest& request);
@@ -139,6 +150,21 @@ private:
     void cheque(Session& sender, const RoomProtocol::ChequeRequest& request);
     // Score for gold, for VIPs: two points a coin, in one transfer.
     void exchange(Session& sender, const RoomProtocol::ExchangeRequest& request);
+    // Public microphones: taken when one is free or waited for in line.
+    void openMic(Session& sender, int mode);
+    void inviteToMic(Session& sender, const RoomProtocol::MicInviteRequest& request);
+    void dropMic(Session& sender, int32_t target);
+    // The user takes the position: a publishing port, and everyone who sees
+    // the user a watching port.
+    void giveMic(Session& holder, int position);
+    // Off the microphone or out of the line; a freed position goes to the
+    // first in line.
+    void endMic(Session& session);
+    void setMicMode(Session& session, int mode);
+    // A session that goes: off its microphone or line, its watching ports revoked.
+    void leaveMics(Session& session);
+    // The holder's MicVideo for the viewer, with a watching port opened for it.
+    void tellMic(Session& viewer, const Session& holder, int position);
     // A seal from the catalogue on a user present, kept for the seal's time.
     void stampSeal(Session& sender, const RoomProtocol::SealRequest& request);
     void clearSeal(Session& sender, const RoomProtocol::ClearSealRequest& request);
@@ -218,6 +244,8 @@ private:
     std::unordered_map<ConnectionId, Clock::time_point> m_closed;
     // The earliest end of a chat ban held here; tick() does nothing before it.
     int64_t m_nextBanEndMs = 0;
+    MediaPorts* m_media = nullptr;
+    MediaPorts::MicKey m_nextMicKey = 0;
     // The earliest end among the stored seals, as Database::nextSealEnd
     // gives it; unknown until read at a tick.
     std::optional<int64_t> m_nextSealEndMs;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 RoomService::RoomService(Database& database, const ServerConfig& config)
-    : m_database(database), m_config(config), m_house(database, *this)
+    : m_database(database), m_config(config), m_media(config.host), m_house(database, *this)
 {
     m_house.LoadCatalogues(config.installDir);
     if (config.luckySeed)
@@ -25,6 +25,11 @@ bool RoomService::start(QString* error)
                      .arg(m_config.roomPort);
         return false;
     }
+    if (!m_media.start(error)) {
+        m_peer.Shutdown(0);
+        return false;
+    }
+    m_house.UseMediaPorts(&m_media);
     m_running = true;
     m_worker = std::thread([this] { run(); });
     return true;
@@ -36,6 +41,7 @@ void RoomService::stop()
         return;
     m_worker.join();
     m_peer.Shutdown(300);
+    m_media.stop();
 }
 
 void RoomService::run()

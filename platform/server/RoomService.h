@@ -1,12 +1,14 @@
 #pragma once
 
-// The room service: every room on one UDP port. A worker thread takes the
-// packets from the transport and hands them to the rooms; the rooms answer
-// through the transport. Each turn's writes are committed together and what
+// The room service: every room on one UDP port, and the media relay of their
+// microphones on the same address. A worker thread takes the packets from
+// the transport and hands them to the rooms; the rooms answer through the
+// transport. Each turn's writes are committed together and what
 // the turn says is held until they are: a client is never told of a gift the
 // store could still lose. Stopping sends every client the disconnection
 // notice, which their engines report as a lost link.
 
+#include "MediaRelay.h"
 #include "RoomHouse.h"
 #include "ServerConfig.h"
 #include "net/Peer.h"
@@ -44,6 +46,8 @@ private:
     Database& m_database;
     const ServerConfig& m_config;
     net::Peer m_peer;
+    // Before the house, which holds its ports, and after it on the way down.
+    MediaRelay m_media;
     RoomHouse m_house;
     std::atomic<bool> m_running{false};
     // What the present turn sends (encoded messages) or closes (empty).

@@ -319,11 +319,13 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
     client.clearEvents();
-    client.engine()->OpenMyMic(1);
+    client.engine()->ConnectPrivateMic(10002);
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
-    EXPECT_TRUE(
-        client.eventsNamed("OnShowMessage").front().texts[0].contains(QStringLiteral("暂未开放")));
+    EXPECT_TRUE(client.eventsNamed("OnShowMessage")
+                    .front()
+                    .texts[0]
+                    .contains(QStringLiteral("“连接私麦”功能暂未开放。")));
 
     // The engine reads the client's sink variable at every call.
     client.clearEvents();

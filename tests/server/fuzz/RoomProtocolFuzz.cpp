@@ -34,6 +34,18 @@ public:
     void close(ConnectionId) override {}
 };
 
+// Ports numbered in turn, as the relay would hand them out.
+class CountingPorts final : public MediaPorts
+{
+public:
+    uint16_t openPort(MicKey, int32_t, bool) override { return ++m_next; }
+    void revoke(uint16_t) override {}
+    void revokeMic(MicKey) override {}
+
+private:
+    uint16_t m_next = 0;
+};
+
 Database& demoDatabase()
 {
     static Database* database = [] {
@@ -57,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckingOutbox outbox;
     RoomHouse house(demoDatabase(), outbox);
     house.LoadCatalogues(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
+    CountingPorts ports;
+    house.UseMediaPorts(&ports);
     for (ConnectionId connection = 1; connection <= 4; ++connection)
         house.connected(connection, 0x0100007F + (connection << 24)); // 127.0.0.1 + connection
     size_t at = 0;

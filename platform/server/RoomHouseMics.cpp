@@ -1,0 +1,169 @@
+// Public microphones: three positions a room's users take in turn, the
+// others waiting in line; each holder publishes to a port of the media relay
+// and everyone who sees the holder watches from a port of their own.
+
+#include "RoomHouse.h"
+
+#include "Gbk.h"
+
+#include <QDebug>
+
+using namespace RoomProtocol;
+
+namespace {
+
+constexpr int NoMic = 0;
+constexpr int PublicMic = 1;
+constexpr int InLine = 5;
+constexpr int MicRightRank = 30; // room managers and up take a microphone in any room
+
+const QString NoFreeMic = QStringLiteral("本房间不允许自由上麦，请联系管理员邀请您上麦。");
+const QString PrivateMicClosed = QStringLiteral("私麦暂未开放。");
+const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请稍后再试！");
+const QString InvitedToMic = QStringLiteral("%1(%2)邀请您主持节目。");
+const QString DroppedFromMic = QStringLiteral("%1(%2)取消了您的主持。");
+
+} // namespace
+
+void RoomHouse::openMic(Session& sender, int mode)
+{
+    if (mode != PublicMic)
+        return notice(sender.connection, PrivateMicClosed);
+    if (sender.state.micMode == PublicMic || sender.state.micMode == InLine)
+        return; // on it, or waiting already
+    const Room& room = m_rooms.at(sender.room).room;
+    if (!room.freePublicMic && sender.rank < MicRightRank)
+        return notice(sender.connection, NoFreeMic);
+    if (!m_media)
+        return notice(sender.connection, MicUnavailable);
+    RoomState& state = m_rooms.at(sender.room);
+    for (int position = 0; position < PublicMics; ++position) {
+        if (state.micHolders[position] == 0)
+            return giveMic(sender, position);
+    }
+    state.micLine.push_back(sender.account.number);
+    setMicMode(sender, InLine);
+}
+
+void RoomHouse::inviteToMic(Session& sender, const MicInviteRequest& request)
+{
+    if (request.mode() != PublicMic)
+        return notice(sender.connection, PrivateMicClosed);
+    Session* target = permitted(sender, RoomOperation::InviteToMic, request.user());
+    if (!target)
+        return;
+    if (!m_media)
+        return notice(sender.connection, MicUnavailable);
+    notice(target->connection,
+           InvitedToMic.arg(sender.account.nickName).arg(sender.account.number));
+    RoomState& state = m_rooms.at(sender.room);
+    std::erase(state.micLine, target->account.number);
+    for (int position = 0; position < PublicMics; ++position) {
+        if (state.micHolders[position] == 0)
+            return giveMic(*target, position);
+    }
+    state.micLine.push_front(target->account.number);
+    setMicMode(*target, InLine);
+}
+
+void RoomHouse::dropMic(Session& sender, int32_t target)
+{
+    Session* found = permitted(sender, RoomOperation::DropMic, target);
+    if (!found)
+        return;
+    notice(found->connection,
+           DroppedFromMic.arg(sender.account.nickName).arg(sender.account.number));
+    endMic(*found);
+}
+
+void RoomHouse::giveMic(Session& holder, int position)
+{
+    RoomState& state = m_rooms.at(holder.room);
+    const MediaPorts::MicKey key = ++m_nextMicKey;
+    state.micHolders[position] = holder.account.number;
+    state.micKeys[position] = key;
+    holder.publishPort = m_media->openPort(key, holder.account.number, true);
+    qInfo().noquote() << "room:" << holder.account.number << "took microphone" << position << "in"
+                      << holder.room << "on port" << holder.publishPort;
+    setMicMode(holder, PublicMic);
+    for (const ConnectionId connection : state.sessions) {
+        Session& viewer = m_sessions.at(connection);
+        if (connection == holder.connection || sees(viewer, holder))
+            tellMic(viewer, holder, position);
+    }
+}
+
+void RoomHouse::tellMic(Session& viewer, const Session& holder, int position)
+{
+    const bool own = viewer.connection == holder.connection;
+    const MediaPorts::MicKey key = m_rooms.at(holder.room).micKeys[position];
+    if (!own)
+        viewer.watchPorts[position] = m_media->openPort(key, viewer.account.number, false);
+    Envelope message;
+    MicVideo* video = message.mutable_mic_video();
+    *video->mutable_user() = userOf(holder);
+    video->set_position(position);
+    video->set_port(own ? holder.publishPort : viewer.watchPorts[position]);
+    m_outbox.send(viewer.connection, message);
+}
+
+void RoomHouse::endMic(Session& session)
+{
+    RoomState& state = m_rooms.at(session.room);
+    const int32_t account = session.account.number;
+    if (session.state.micMode == InLine) {
+        std::erase(state.micLine, account);
+        return setMicMode(session, NoMic);
+    }
+    const auto held = std::find(state.micHolders.begin(), state.micHolders.end(), account);
+    if (session.state.micMode != PublicMic || held == state.micHolders.end())
+        return;
+    const int position = static_cast<int>(held - state.micHolders.begin());
+    m_media->revokeMic(state.micKeys[position]);
+    state.micHolders[position] = 0;
+    state.micKeys[position] = 0;
+    session.publishPort = 0;
+    qInfo().noquote() << "room:" << account << "left microphone" << position << "in"
+                      << session.room;
+    Envelope closed;
+    closed.mutable_mic_closed()->set_id(account);
+    closed.mutable_mic_closed()->set_position(position);
+    for (const ConnectionId connection : state.sessions) {
+        Session& viewer = m_sessions.at(connection);
+        const bool watched = viewer.watchPorts[position] != 0;
+        viewer.watchPorts[position] = 0;
+        if (connection == session.connection || watched)
+            m_outbox.send(connection, closed);
+    }
+    setMicMode(session, NoMic);
+    // The first in line who is still here takes the position.
+    while (!state.micLine.empty()) {
+        const int32_t next = state.micLine.front();
+        state.micLine.pop_front();
+        if (Session* waiting = sessionOf(state, next); waiting && waiting->state.micMode == InLine)
+            return giveMic(*waiting, position);
+    }
+}
+
+void RoomHouse::setMicMode(Session& session, int mode)
+{
+    if (session.state.micMode == mode)
+        return;
+    session.state.micMode = mode;
+    Envelope changed;
+    changed.mutable_mic_mode_changed()->set_id(session.account.number);
+    changed.mutable_mic_mode_changed()->set_mode(mode);
+    sendToViewers(session, changed);
+}
+
+void RoomHouse::leaveMics(Session& session)
+{
+    if (!m_media)
+        return;
+    endMic(session);
+    for (uint16_t& port : session.watchPorts) {
+        if (port != 0)
+            m_media->revoke(port);
+        port = 0;
+    }
+}

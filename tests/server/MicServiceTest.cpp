@@ -1,0 +1,224 @@
+// Public microphones in the room service, called directly with a recording
+// stand-in for the relay's ports: three positions and a line, who is told
+// what with which port, the microphone ending however its holder goes, and
+// the rights to take, invite and drop.
+
+#include "RoomHouseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace RoomProtocol;
+using RoomHouseTesting::House;
+
+namespace {
+
+// Ports as the relay would hand them out, every one remembered.
+class RecordingPorts final : public MediaPorts
+{
+public:
+    struct Opened
+    {
+        MicKey mic;
+        int32_t user;
+        bool publisher;
+    };
+    uint16_t openPort(MicKey mic, int32_t user, bool publisher) override
+    {
+        opened.emplace(next, Opened{mic, user, publisher});
+        return next++;
+    }
+    void revoke(uint16_t port) override { revoked.push_back(port); }
+    void revokeMic(MicKey mic) override { revokedMics.push_back(mic); }
+
+    uint16_t next = 20000;
+    std::map<uint16_t, Opened> opened;
+    std::vector<uint16_t> revoked;
+    std::vector<MicKey> revokedMics;
+};
+
+class Mics : public House
+{
+protected:
+    void SetUp() override
+    {
+        House::SetUp();
+        house.UseMediaPorts(&ports);
+    }
+    void open(ConnectionId from, int mode = 1)
+    {
+        request(from, [&](Envelope& m) { m.mutable_mic()->set_mode(mode); });
+    }
+    void close(ConnectionId from)
+    {
+        request(from, [](Envelope& m) { m.mutable_mic_close(); });
+    }
+    void invite(ConnectionId from, int32_t user, int mode = 1)
+    {
+        request(from, [&](Envelope& m) {
+            m.mutable_mic_invite()->set_mode(mode);
+            m.mutable_mic_invite()->set_user(user);
+        });
+    }
+    void drop(ConnectionId from, int32_t user)
+    {
+        request(from, [&](Envelope& m) { m.mutable_mic_drop()->set_user(user); });
+    }
+    // The last MicVideo a connection got for a position.
+    std::optional<MicVideo> shown(ConnectionId connection, int position) const
+    {
+        std::optional<MicVideo> found;
+        for (const Envelope& m : outbox.to(connection, Envelope::kMicVideo)) {
+            if (m.mic_video().position() == position)
+                found = m.mic_video();
+        }
+        return found;
+    }
+    std::vector<int> modes(ConnectionId connection, int32_t user) const
+    {
+        std::vector<int> told;
+        for (const Envelope& m : outbox.to(connection, Envelope::kMicModeChanged)) {
+            if (m.mic_mode_changed().id() == user)
+                told.push_back(m.mic_mode_changed().mode());
+        }
+        return told;
+    }
+
+    RecordingPorts ports;
+};
+
+TEST_F(Mics, ThreePositionsThenTheLineAndAFreedPositionGoesToTheFirstInLine)
+{
+    const int32_t users[] = {10001, 10002, 10004, 10005};
+    for (ConnectionId c = 1; c <= 4; ++c)
+        enter(c, users[c - 1]);
+    for (ConnectionId c = 1; c <= 4; ++c)
+        open(c);
+    for (int position = 0; position < 3; ++position) {
+        const int32_t holder = users[position];
+        for (ConnectionId viewer = 1; viewer <= 4; ++viewer) {
+            const std::optional<MicVideo> video = shown(viewer, position);
+            ASSERT_TRUE(video) << position << " to " << viewer;
+            EXPECT_EQ(video->user().id(), holder);
+            EXPECT_EQ(video->user().mic_mode(), 1);
+            const RecordingPorts::Opened& port = ports.opened.at(video->port());
+            EXPECT_EQ(port.publisher, viewer == ConnectionId(position + 1)) << "own port";
+            EXPECT_EQ(port.user, users[viewer - 1]) << "a port per user";
+        }
+    }
+    EXPECT_EQ(modes(1, 10005), std::vector<int>{5}) << "in line";
+    EXPECT_FALSE(shown(4, 3));
+
+    close(2); // position 1 is freed and taken by the one in line
+    for (ConnectionId viewer = 1; viewer <= 4; ++viewer) {
+        const auto closed = outbox.to(viewer, Envelope::kMicClosed);
+        ASSERT_EQ(closed.size(), 1u) << viewer;
+        EXPECT_EQ(closed.front().mic_closed().id(), 10002);
+        EXPECT_EQ(closed.front().mic_closed().position(), 1);
+        EXPECT_EQ(shown(viewer, 1)->user().id(), 10005) << viewer;
+    }
+    const auto published = std::find_if(ports.opened.begin(), ports.opened.end(), [](auto& port) {
+        return port.second.publisher && port.second.user == 10002;
+    });
+    ASSERT_NE(published, ports.opened.end());
+    EXPECT_EQ(ports.revokedMics, std::vector<MediaPorts::MicKey>{published->second.mic})
+        << "the old holder's microphone, not the new one's";
+    EXPECT_EQ(modes(3, 10002), (std::vector<int>{1, 0}));
+    EXPECT_EQ(modes(3, 10005), (std::vector<int>{5, 1}));
+
+    // A newcomer sees every live microphone, on ports of its own, and the modes.
+    enter(5, 10009);
+    for (const auto& [position, holder] : {std::pair{0, 10001}, {1, 10005}, {2, 10004}}) {
+        const std::optional<MicVideo> video = shown(5, position);
+        ASSERT_TRUE(video) << position;
+        EXPECT_EQ(video->user().id(), holder);
+        EXPECT_EQ(ports.opened.at(video->port()).user, 10009);
+    }
+    const UserList listed = outbox.to(5, Envelope::kUsers).front().users();
+    for (const User& user : listed.users())
+        EXPECT_EQ(user.mic_mode(), user.id() == 10002 || user.id() == 10009 ? 0 : 1) << user.id();
+}
+
+TEST_F(Mics, AMicrophoneEndsHoweverItsHolderGoes)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    enter(3, 10004);
+    enter(4, 10003); // the owner
+    open(1);
+    open(2);
+    open(3);
+    open(4);               // in line
+    house.disconnected(1); // a lost link
+    EXPECT_EQ(outbox.to(2, Envelope::kMicClosed).front().mic_closed().id(), 10001);
+    EXPECT_EQ(shown(2, 0)->user().id(), 10003) << "the owner was next in line";
+    // The owner kicks 10002 off the room: its microphone goes with it.
+    request(4, [](Envelope& m) {
+        m.mutable_punish()->set_kind(1);
+        m.mutable_punish()->set_user(10002);
+    });
+    EXPECT_EQ(outbox.to(3, Envelope::kMicClosed).back().mic_closed().id(), 10002);
+    // A second entry of 10004 starts off the microphone.
+    enter(5, 10004);
+    EXPECT_EQ(outbox.to(4, Envelope::kMicClosed).back().mic_closed().id(), 10004);
+    EXPECT_EQ(house.userState(10004)->micMode, 0);
+    EXPECT_EQ(ports.revokedMics.size(), 3u);
+    // The one left holds position 0; what 10001 watched was revoked when it went.
+    const uint16_t watched = shown(1, 1)->port();
+    EXPECT_NE(std::find(ports.revoked.begin(), ports.revoked.end(), watched), ports.revoked.end());
+}
+
+TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)
+{
+    Room room = *db.room(1001);
+    room.freePublicMic = false;
+    ASSERT_TRUE(db.saveRoomSettings(room));
+    enter(1, 10001); // rank 1
+    enter(2, 10002); // rank 1
+    enter(3, 10004); // a room manager, rank 30
+    enter(4, 10003); // the owner
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        ConnectionId told;
+        const char* notice;
+    } refused[] = {
+        {"no free microphone", [&] { open(1); }, 1,
+         "本房间不允许自由上麦，请联系管理员邀请您上麦。"},
+        {"a private mode", [&] { open(3, 2); }, 3, "私麦暂未开放。"},
+        {"an invitation without the right", [&] { invite(1, 10002); }, 1,
+         "您没有执行此操作的权限。"},
+        {"an invitation to a private mode", [&] { invite(4, 10002, 3); }, 4, "私麦暂未开放。"},
+        {"a drop of who holds none", [&] { drop(4, 10002); }, 4, "您没有执行此操作的权限。"},
+        {"an invitation of the absent", [&] { invite(4, 10009); }, 4, "对方不在房间中。"},
+    };
+    for (const auto& c : refused) {
+        c.act();
+        EXPECT_EQ(lastNotice(c.told), QString::fromUtf8(c.notice)) << c.what;
+    }
+    EXPECT_TRUE(outbox.to(2, Envelope::kMicVideo).empty());
+
+    open(3); // rank 30 needs no free microphone
+    invite(4, 10002);
+    EXPECT_EQ(lastNotice(2), QStringLiteral("演示室主(10003)邀请您主持节目。"));
+    EXPECT_EQ(shown(1, 1)->user().id(), 10002);
+    drop(1, 10002);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("您没有执行此操作的权限。"));
+    drop(3, 10002); // the manager outranks a registered user
+    EXPECT_EQ(lastNotice(2), QStringLiteral("演示管理(10004)取消了您的主持。"));
+    EXPECT_EQ(outbox.to(1, Envelope::kMicClosed).back().mic_closed().id(), 10002);
+    drop(1, 10004);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("您没有执行此操作的权限。"));
+
+    // With every position taken, an invitation puts the user at the head of the line.
+    invite(4, 10002);
+    open(4);
+    invite(4, 10001);
+    EXPECT_EQ(modes(2, 10001).back(), 5);
+    close(3);
+    EXPECT_EQ(shown(2, 0)->user().id(), 10001) << "the head of the line takes the next free one";
+}
+
+} // namespace
