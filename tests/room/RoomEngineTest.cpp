@@ -1,5 +1,6 @@
 // Engines against a real tivano-server on 127.0.0.1: entering, presence,
-// chat, leaving, refusals, replacement and reconnection.
+// chat, leaving, refusals, replacement and reconnection, and a public
+// microphone with its ports on the server's media relay.
 
 #include "BroadcastRules.h"
 #include "Database.h"
@@ -7,6 +8,8 @@
 #include "EngineClient.h"
 #include "Gbk.h"
 #include "LobbyClient.h"
+#include "MediaProtocol.h"
+#include "NetUtils.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
 #include "TestSupport.h"
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -27,7 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using TestSupport::waitUntil;
 
@@ -1030,4 +1038,78 @@ TEST_F(RoomEngine, AKilledServiceLosesNoGiftItTold)
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->gold, 200000 - 10 * stored);
     EXPECT_EQ(store.account(10002)->score, 2000 + 10 * stored);
+}
+
+namespace {
+
+// Says hello on a relay port from a socket of its own; the number the
+// welcome names, or 0.
+uint32_t helloOnRelay(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    MediaProtocol::Datagram hello;
+    hello.kind = MediaProtocol::Kind::Hello;
+    const std::vector<uint8_t> bytes = MediaProtocol::Encode(hello);
+    sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    pollfd ready{fd, POLLIN, 0};
+    uint32_t user = 0;
+    std::vector<uint8_t> answer(MediaProtocol::MaxDatagram);
+    if (poll(&ready, 1, 5000) == 1) {
+        const ssize_t size = recv(fd, answer.data(), answer.size(), 0);
+        const auto welcome = MediaProtocol::Decode(std::span(answer.data(), size > 0 ? size : 0));
+        if (welcome && welcome->kind == MediaProtocol::Kind::Welcome)
+            user = welcome->user;
+    }
+    ::close(fd);
+    return user;
+}
+
+} // namespace
+
+// A public microphone taken and left through the engine: both engines are
+// told with ports of their own on the server's relay, which knows whose
+// they are; what the rights forbid is refused.
+TEST_F(RoomEngine, APublicMicrophoneGoesThroughTheServiceAndItsRelay)
+{
+    EngineClient holder;
+    EngineClient viewer;
+    ASSERT_TRUE(enterRoom(holder, 1001, 10001));
+    ASSERT_TRUE(enterRoom(viewer, 1001, 10002));
+    holder.engine()->OpenMyMic(1);
+    ASSERT_TRUE(holder.waitFor("OnMicVideo"));
+    ASSERT_TRUE(viewer.waitFor("OnMicVideo"));
+    const EngineEvent own = holder.eventsNamed("OnMicVideo").front();
+    const EngineEvent seen = viewer.eventsNamed("OnMicVideo").front();
+    // is me, uid, type, level, mode, frame, address A, address B, port
+    EXPECT_EQ(own.numbers[0], 1);
+    EXPECT_EQ(seen.numbers[0], 0);
+    EXPECT_EQ(seen.numbers[1], 10001);
+    EXPECT_EQ(seen.numbers[4], 1);
+    EXPECT_EQ(seen.numbers[5], 0) << "the first position";
+    EXPECT_EQ(seen.numbers[6], int64_t(ResolveHost(QStringLiteral("127.0.0.1"))));
+    EXPECT_EQ(seen.numbers[7], 0);
+    EXPECT_NE(own.numbers[8], seen.numbers[8]) << "a port each";
+    EXPECT_EQ(helloOnRelay(static_cast<uint16_t>(own.numbers[8])), 10001u);
+    EXPECT_EQ(helloOnRelay(static_cast<uint16_t>(seen.numbers[8])), 10002u);
+    EXPECT_TRUE(waitUntil([&] { return holder.engine()->GetMyInfo()->MicMode == 1; }));
+    ASSERT_TRUE(viewer.waitFor("OnMicModeChanged"));
+    EXPECT_EQ(viewer.eventsNamed("OnMicModeChanged").front().numbers,
+              (std::vector<int64_t>{10001, 1}));
+
+    viewer.engine()->DropUserMic(10001);
+    viewer.engine()->OpenMyMic(2);
+    viewer.engine()->InviteToMic(1, 10001);
+    EXPECT_TRUE(waitUntil([&] {
+        return messagesWith(viewer, 0, QStringLiteral("您没有执行此操作的权限。")) == 2 &&
+               messagesWith(viewer, 0, QStringLiteral("私麦暂未开放。")) == 1;
+    })) << "each refused with its notice";
+
+    holder.engine()->CloseMyMic();
+    ASSERT_TRUE(viewer.waitFor("OnMicClosed"));
+    EXPECT_EQ(viewer.eventsNamed("OnMicClosed").front().numbers, (std::vector<int64_t>{10001, 0}));
+    EXPECT_TRUE(waitUntil([&] { return holder.engine()->GetMyInfo()->MicMode == 0; }));
 }
