@@ -1,10 +1,15 @@
-// The media relay on loopback with one holder and ten watchers: how many
-// datagrams a second it passes on when the holder sends as fast as it can,
-// and what the watchers lose at the rate of a real microphone.
+// A microphone's media: a VP8 picture of 320 × 240 coded and decoded, 20 ms
+// of Opus coded and decoded, and the media relay on loopback with one holder
+// and ten watchers: how many datagrams a second it passes on when the holder
+// sends as fast as it can, and what the watchers lose at the rate of a real
+// microphone.
 
+#include "AudioCodec.h"
 #include "BenchRun.h"
 #include "MediaProtocol.h"
 #include "MediaRelay.h"
+#include "TestPattern.h"
+#include "Vp8Codec.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -187,6 +192,47 @@ void BM_RelayAtRealRate(benchmark::State& state)
     state.counters["missed"] = static_cast<double>(missed);
 }
 BENCHMARK(BM_RelayAtRealRate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The test pattern's frames, prepared beforehand: the coding alone is timed.
+void BM_Vp8EncodeDecode(benchmark::State& state)
+{
+    std::vector<QImage> frames;
+    for (uint32_t i = 0; i < 30; ++i)
+        frames.push_back(TestPattern::Frame(10001, i));
+    Vp8Encoder encoder(TestPattern::Width, TestPattern::Height);
+    Vp8Decoder decoder;
+    size_t next = 0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::optional<CodedFrame> coded = encoder.encode(frames[next++ % frames.size()]);
+        if (!coded || decoder.decode(coded->bytes).isNull()) {
+            state.SkipWithError("a frame did not code");
+            return;
+        }
+        bytes += static_cast<int64_t>(coded->bytes.size());
+    }
+    state.counters["bytes_per_frame"] =
+        static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_Vp8EncodeDecode)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1));
+
+void BM_OpusEncodeDecode(benchmark::State& state)
+{
+    Audio::Encoder encoder;
+    Audio::Decoder decoder;
+    Audio::Tone tone;
+    std::vector<int16_t> packet(Audio::PacketSamples);
+    for (auto _ : state) {
+        state.PauseTiming();
+        tone.next(packet.data());
+        state.ResumeTiming();
+        if (decoder.decode(encoder.encode(packet.data())).empty()) {
+            state.SkipWithError("a packet did not code");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_OpusEncodeDecode)->Unit(benchmark::kMicrosecond)->MinTime(BenchMinTime(1));
 
 } // namespace
 

@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1
 tests=(test_common test_veltrix test_lobby_protocol test_server test_chat test_room test_room_engine
-       test_gifts test_media fuzz_hall_protocol fuzz_room_protocol fuzz_media_protocol)
+       test_gifts test_media test_kelmor fuzz_hall_protocol fuzz_room_protocol fuzz_media_protocol)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_SANITIZE=ON >/dev/null
 cmake --build build-asan --target "${tests[@]}" tivano-server Veltrix Morvane
 ctest --test-dir build-asan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))$"
