@@ -1,14 +1,16 @@
 // tivano-peer: another user in a room, for trying the client before it can
 // type: enters a room through the room engine library, says its lines (to
 // everybody, or whispered to one user), coloured words, loudspeaker lines
-// and temporary notices, prints what the room shows it, and leaves after a
+// and temporary notices, takes a microphone and publishes the test pattern
+// and the tone on it, prints what the room shows it, and leaves after a
 // while.
 //
 //   tivano-peer --port <room port> [--room 1001] [--user 10002] [--password demo123]
 //               [--say TEXT]... [--whisper UID:NICK:TEXT]... [--colour-word N]...
-//               [--loudspeaker TEXT]... [--notice TEXT]... [--stay SECONDS]
+//               [--loudspeaker TEXT]... [--notice TEXT]... [--mic MODE] [--stay SECONDS]
 
 #include "Digest.h"
+#include "MediaStream.h"
 #include "WindowlessRoom.h"
 
 #include <QCommandLineParser>
@@ -66,8 +68,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption notice(QStringLiteral("notice"),
                                     QStringLiteral("a temporary notice (room managers)"),
                                     QStringLiteral("text"));
+    const QCommandLineOption mic(QStringLiteral("mic"),
+                                 QStringLiteral("a microphone of this mode (1 public), published"),
+                                 QStringLiteral("mode"));
     options.addOptions(
-        {port, room, user, password, say, whisper, colourWord, loudspeaker, notice, stay});
+        {port, room, user, password, say, whisper, colourWord, loudspeaker, notice, mic, stay});
     options.process(application);
     if (!options.isSet(port)) {
         std::fprintf(stderr, "tivano-peer: --port is required\n");
@@ -91,6 +96,25 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tivano-peer: %s\n", qPrintable(reason));
         QCoreApplication::exit(1);
     });
+    // The own microphone publishes the pattern with the relay's number and the tone.
+    MediaStream published({});
+    int ownPosition = -1;
+    QObject::connect(&peer.mics, &RoomMics::publicMicShown, [&](const MicVideo& video) {
+        if (!video.isMe)
+            return;
+        std::printf("mic %d %s:%u\n", video.frameIndex, qPrintable(video.address), video.mediaPort);
+        std::fflush(stdout);
+        ownPosition = video.frameIndex;
+        published.open(video.address, video.mediaPort, true);
+    });
+    QObject::connect(&peer.mics, &RoomMics::publicMicClosed, [&](int frameIndex) {
+        if (frameIndex != ownPosition)
+            return;
+        std::printf("mic %d closed\n", frameIndex);
+        std::fflush(stdout);
+        ownPosition = -1;
+        published.close();
+    });
     QObject::connect(&connection, &RoomConnection::dismissed, [](const QString& text) {
         std::fprintf(stderr, "tivano-peer: %s\n", qPrintable(text));
         QCoreApplication::exit(1);
@@ -113,6 +137,8 @@ int main(int argc, char* argv[])
             actions.SendLoudspeaker(chatText(line), false);
         for (const QString& line : options.values(notice))
             actions.SendTempNotice(chatText(line));
+        if (options.isSet(mic))
+            actions.OpenMyMic(options.value(mic).toInt());
         QTimer::singleShot(options.value(stay).toInt() * 1000, [&connection] {
             connection.BeginClose();
             QCoreApplication::quit();

@@ -165,6 +165,18 @@ void RoomActions::DropUserMic(int32_t uid)
         m_engine->DropUserMic(uid);
 }
 
+void RoomActions::OpenMyMic(int32_t micMode)
+{
+    if (m_engine)
+        m_engine->OpenMyMic(micMode);
+}
+
+void RoomActions::CloseMyMic()
+{
+    if (m_engine)
+        m_engine->CloseMyMic();
+}
+
 void RoomActions::ConnectPrivateMic(int32_t uid)
 {
     if (m_engine)

@@ -133,6 +133,9 @@ public:
     void InviteToMic(int32_t micMode, int32_t uid);
     void DropUserMic(int32_t uid);
     void ConnectPrivateMic(int32_t uid);
+    // The own microphone: mode 1 a public one (or the line), 2-4 a private kind.
+    void OpenMyMic(int32_t micMode);
+    void CloseMyMic();
 
     void ShakeUser(int32_t uid);
     void RollDice(int32_t value);

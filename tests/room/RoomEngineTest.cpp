@@ -1,6 +1,7 @@
 // Engines against a real tivano-server on 127.0.0.1: entering, presence,
 // chat, leaving, refusals, replacement and reconnection, and a public
-// microphone with its ports on the server's media relay.
+// microphone with its ports on the server's media relay and a peer's
+// pictures through it.
 
 #include "BroadcastRules.h"
 #include "Database.h"
@@ -9,9 +10,11 @@
 #include "Gbk.h"
 #include "LobbyClient.h"
 #include "MediaProtocol.h"
+#include "MediaStream.h"
 #include "NetUtils.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
+#include "TestPattern.h"
 #include "TestSupport.h"
 #include "net/Peer.h"
 
@@ -19,6 +22,7 @@
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -1112,4 +1117,54 @@ TEST_F(RoomEngine, APublicMicrophoneGoesThroughTheServiceAndItsRelay)
     ASSERT_TRUE(viewer.waitFor("OnMicClosed"));
     EXPECT_EQ(viewer.eventsNamed("OnMicClosed").front().numbers, (std::vector<int64_t>{10001, 0}));
     EXPECT_TRUE(waitUntil([&] { return holder.engine()->GetMyInfo()->MicMode == 0; }));
+}
+
+// tivano-peer on a public microphone publishes the test pattern and the
+// tone through the server's relay: a watcher's stream on the port its
+// engine was given reads the peer's number with a rising counter.
+TEST_F(RoomEngine, APeersMicrophoneIsSeenThroughTheRelay)
+{
+    EngineClient viewer;
+    ASSERT_TRUE(enterRoom(viewer, 1001, 10001));
+    QProcess peer;
+    // The peer runs from the demo installation, beside its engine library.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVANO_APP_DIR"), TestSupport::distDir() + '/');
+    peer.setProcessEnvironment(environment);
+    peer.start(QStringLiteral(TIVANO_PEER),
+               {QStringLiteral("--port"), QString::number(server.roomPort()),
+                QStringLiteral("--user"), QStringLiteral("10002"), QStringLiteral("--mic"),
+                QStringLiteral("1"), QStringLiteral("--stay"), QStringLiteral("6")});
+    ASSERT_TRUE(viewer.waitFor("OnMicVideo", 15000))
+        << peer.readAllStandardOutput().toStdString() << peer.readAllStandardError().toStdString();
+    const EngineEvent video = viewer.eventsNamed("OnMicVideo").front();
+    EXPECT_EQ(video.numbers[1], 10002);
+
+    std::mutex mutex;
+    std::vector<TestPattern::Reading> readings;
+    MediaStream watcher({{},
+                         [&](const QImage& picture) {
+                             const std::lock_guard lock(mutex);
+                             if (const auto reading = TestPattern::Read(picture))
+                                 readings.push_back(*reading);
+                         },
+                         {}});
+    ASSERT_TRUE(watcher.open(IpToText(static_cast<uint32_t>(video.numbers[6])),
+                             static_cast<uint16_t>(video.numbers[8]), false));
+    EXPECT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(mutex);
+        return readings.size() >= 5;
+    }));
+    {
+        const std::lock_guard lock(mutex);
+        for (size_t i = 0; i < readings.size(); ++i) {
+            EXPECT_EQ(readings[i].user, 10002u);
+            if (i > 0) {
+                EXPECT_GT(readings[i].counter, readings[i - 1].counter);
+            }
+        }
+    }
+    watcher.close();
+    EXPECT_TRUE(viewer.waitFor("OnMicClosed", 20000)) << "the peer left, and its microphone";
+    peer.waitForFinished(10000);
 }
