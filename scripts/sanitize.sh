@@ -13,5 +13,5 @@ export UBSAN_OPTIONS=print_stacktrace=1
 tests=(test_common test_veltrix test_lobby_protocol test_server test_chat test_room test_room_engine
        test_gifts test_media test_kelmor fuzz_hall_protocol fuzz_room_protocol fuzz_media_protocol)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_SANITIZE=ON >/dev/null
-cmake --build build-asan --target "${tests[@]}" tivano-server Veltrix Morvane
+cmake --build build-asan --target "${tests[@]}" tivano-server Veltrix Morvane Kelmor
 ctest --test-dir build-asan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))$"

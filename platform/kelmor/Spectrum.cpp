@@ -37,6 +37,12 @@ SpectrumAnalyser::~SpectrumAnalyser()
     fftwf_free(m_out);
 }
 
+void SpectrumAnalyser::reset()
+{
+    std::fill(m_window.begin(), m_window.end(), 0.0f);
+    m_next = 0;
+}
+
 void SpectrumAnalyser::add(const int16_t* samples, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {

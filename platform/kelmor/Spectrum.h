@@ -22,6 +22,8 @@ public:
     SpectrumAnalyser(const SpectrumAnalyser&) = delete;
     SpectrumAnalyser& operator=(const SpectrumAnalyser&) = delete;
 
+    // Silence again, as at the start.
+    void reset();
     // Takes decoded samples in; the oldest beyond the window fall out.
     void add(const int16_t* samples, size_t count);
     // The eight band values of the window now.
