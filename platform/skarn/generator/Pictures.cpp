@@ -541,6 +541,19 @@ QList<QImage> iconLegendFrames()
     return {img};
 }
 
+QImage spectrumBar()
+{
+    // 8 × 20: green at the foot, through yellow, to red at the top.
+    QImage img(8, 20, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        const double rise = 1.0 - double(y) / (img.height() - 1);
+        const QColor colour = QColor::fromHsvF(0.33 * (1.0 - rise), 0.9, 0.95);
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, x == img.width() - 1 ? qRgb(20, 20, 20) : colour.rgb());
+    }
+    return img;
+}
+
 QImage loginHint()
 {
     QImage img(266, 87, QImage::Format_RGB32);

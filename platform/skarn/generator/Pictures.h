@@ -28,6 +28,8 @@ QList<QImage> videoBackFrames();
 QList<QImage> videoWaitFrames();
 QList<QImage> iconLegendFrames();
 QImage loginHint();
+// The spectrum display's bar, whose bottom rows make each bar.
+QImage spectrumBar();
 
 // A seal as the seal list shows it (65 x 32) and as the user list draws it (45 x 22).
 QImage sealBitmap(const QString& name, int sealId);

@@ -70,6 +70,7 @@ int writeBundle(const QString& folder, const QString& pages)
     bitmap(QStringLiteral("MicroType"), Pictures::microTypeStrip());
     bitmap(QStringLiteral("UserMenu"), Pictures::userMenuStrip());
     bitmap(QStringLiteral("HallNavigation"), Pictures::hallNavigationStrip());
+    bitmap(QStringLiteral("bmpSpectrumBar"), Pictures::spectrumBar());
     gif(QStringLiteral("imageLoginBar"), Pictures::loginBarFrames(), 12);
     gif(QStringLiteral("gifDownLoad"), Pictures::downloadFrames(), 10);
     gif(QStringLiteral("gifVideoBack"), Pictures::videoBackFrames(), 0);
