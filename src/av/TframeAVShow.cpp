@@ -239,6 +239,12 @@ void TframeAVShow::CloseUser()
     m_badge = nullptr;
 }
 
+void TframeAVShow::Rename(const QString& nickName)
+{
+    NickName = nickName;
+    lblName->setText(nickName);
+}
+
 void TframeAVShow::MakeFloating()
 {
     m_floating = true;

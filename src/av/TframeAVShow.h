@@ -43,6 +43,8 @@ public:
                   int micKind, const QString& address, uint16_t port, int32_t value,
                   uint8_t ownByte);
     void CloseUser();
+    // The shown user's new nickname.
+    void Rename(const QString& nickName);
     // A private microphone's frame: the close button, and moving it by its
     // strip, its name or its video.
     void MakeFloating();

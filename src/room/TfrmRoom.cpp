@@ -1,5 +1,6 @@
 #include "TfrmRoom.h"
 
+#include "AVEngineLibrary.h"
 #include "AppPaths.h"
 #include "ChatLines.h"
 #include "ConstUtils.h"
@@ -13,6 +14,7 @@
 #include "RoomSeals.h"
 #include "RoomSettingsRules.h"
 #include "RoomUserMenu.h"
+#include "RoomVideo.h"
 #include "SendGate.h"
 #include "TGiftPanel.h"
 #include "THTMLRoomNote.h"
@@ -21,6 +23,7 @@
 #include "TMaskOffSet.h"
 #include "TRollingTipPanel.h"
 #include "TUserListPanel.h"
+#include "TframeAVShow.h"
 #include "TframeChatView.h"
 #include "TfrmAbout.h"
 #include "TfrmRoomInfo.h"
@@ -29,6 +32,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,14 +160,20 @@ void TfrmRoom::buildLayout()
 
     pnlLeft = panel(QStringLiteral("pnlLeft"), this);
     pnlLeft->setFixedWidth(252);
-    frameAV1 = placeholder(QStringLiteral("frameAV1"), pnlLeft, {248, 186});
-    frameAV2 = placeholder(QStringLiteral("frameAV2"), pnlLeft, {248, 186});
-    frameAV3 = placeholder(QStringLiteral("frameAV3"), pnlLeft, {248, 186});
-    frameUserCtr = placeholder(QStringLiteral("frameUserCtr"), pnlLeft, {248, 60});
+    const auto videoFrame = [this](const QString& name) {
+        auto* frame = new TframeAVShow(AVEngineFactory(), &m_data.resources(), pnlLeft);
+        frame->setObjectName(name);
+        frame->setFixedSize(frame->size());
+        return frame;
+    };
+    frameAV1 = videoFrame(QStringLiteral("frameAV1"));
+    frameAV2 = videoFrame(QStringLiteral("frameAV2"));
+    frameAV3 = videoFrame(QStringLiteral("frameAV3"));
+    frameUserCtr = placeholder(QStringLiteral("frameUserCtr"), pnlLeft, {242, 48});
     auto* left = new QVBoxLayout(pnlLeft);
-    left->setContentsMargins(2, 2, 2, 2);
-    left->setSpacing(2);
-    for (QFrame* frame : {frameAV1, frameAV2, frameAV3})
+    left->setContentsMargins(5, 0, 5, 0);
+    left->setSpacing(0);
+    for (TframeAVShow* frame : {frameAV1, frameAV2, frameAV3})
         left->addWidget(frame);
     left->addWidget(frameUserCtr, 1);
 
@@ -314,6 +324,32 @@ void TfrmRoom::wireConcerns()
             &RoomGiftShop::ShowGiftMessage);
     connect(m_userMenu, &RoomUserMenu::worldGiftRequested, m_giftShop,
             &RoomGiftShop::ShowWorldGift);
+    m_video = new RoomVideo(m_mics, {frameAV1, frameAV2, frameAV3}, this);
+    connect(&m_users, &RoomUsers::nickNameChanged, m_video, &RoomVideo::NickChanged);
+    // Snapshots go beside the account's settings.
+    const QString accountSettings = TMaskOffSet::instance().path();
+    for (TframeAVShow* frame : {frameAV1, frameAV2, frameAV3}) {
+        if (!accountSettings.isEmpty())
+            frame->SetCaptureFolder(
+                QFileInfo(accountSettings).dir().filePath(QStringLiteral("capture")));
+        frame->OnCaptureVideo = [this](const QString& path) {
+            m_chat.ChatFrameNotice(QStringLiteral("您拍的照片路径是: ") + path);
+        };
+        frame->OnSelectUserToChat = chooseTarget;
+        frame->OnSelectUserToGift = [this, chooseReceiver](int32_t uid, const QString& nickName) {
+            if (uid != m_users.ownId())
+                chooseReceiver(uid, nickName);
+        };
+        frame->OnFindUserInUserList = [this](int32_t uid, const QString&) {
+            pnlUserList->SelectUser(uid);
+        };
+        frame->OnCancelMic = [this](int32_t uid, const QString&) {
+            if (m_connection.actions().MyInfo().userType > 29)
+                m_connection.actions().DropUserMic(uid);
+        };
+        frame->OnGiveGift = [this](int32_t uid) { m_giftShop->SendQuickGift(uid); };
+        frame->OnSelectGift = [this](const QPoint& at) { m_giftShop->ShowSimpleGift(at); };
+    }
     m_sealShop = new RoomSealShop(m_data, m_users, m_connection.actions(), this);
     connect(m_userMenu, &RoomUserMenu::sealRequested, m_sealShop, &RoomSealShop::ShowSeals);
     connect(m_userMenu, &RoomUserMenu::clearSealRequested, m_sealShop,

@@ -29,6 +29,8 @@ class RoomBroadcasts;
 class RoomChatTools;
 class RoomGiftShop;
 class RoomSealShop;
+class RoomVideo;
+class TframeAVShow;
 class RoomUserMenu;
 class TfrmRoomInfo;
 class RoomCreationHint;
@@ -94,9 +96,9 @@ public:
     QPushButton* btnRoomOwnerSetting;
     THTMLRoomNote* HTMLRoomNote;
     QFrame* pnlLeft;
-    QFrame* frameAV1;
-    QFrame* frameAV2;
-    QFrame* frameAV3;
+    TframeAVShow* frameAV1;
+    TframeAVShow* frameAV2;
+    TframeAVShow* frameAV3;
     QFrame* frameUserCtr;
     TframeChatView* frameChatView;
     QFrame* pnlRight;
@@ -161,6 +163,7 @@ private:
     RoomBroadcasts* m_broadcasts = nullptr;
     RoomGiftShop* m_giftShop = nullptr;
     RoomSealShop* m_sealShop = nullptr;
+    RoomVideo* m_video = nullptr;
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;
