@@ -37,6 +37,7 @@ struct MediaRelay::Port
     MicKey mic = 0;
     int32_t user = 0;
     bool publisher = false;
+    uint32_t allowed = 0; // the only address a hello may come from; 0: any
     std::optional<sockaddr_in> source;
     Clock::time_point lastHeard;
     Clock::time_point lastSent;
@@ -118,7 +119,7 @@ void MediaRelay::wake()
     (void)!::write(m_wake, &one, sizeof one);
 }
 
-uint16_t MediaRelay::openPort(MicKey mic, int32_t user, bool publisher)
+uint16_t MediaRelay::openPort(MicKey mic, int32_t user, bool publisher, uint32_t allowed)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -140,6 +141,7 @@ uint16_t MediaRelay::openPort(MicKey mic, int32_t user, bool publisher)
     command.port.mic = mic;
     command.port.user = user;
     command.port.publisher = publisher;
+    command.port.allowed = allowed;
     const uint16_t number = command.port.number;
     post(std::move(command));
     return number;
@@ -261,8 +263,10 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
                           sizeof *target.source) == static_cast<ssize_t>(data.size());
         };
         if (!port.source) {
-            // The first hello takes the port; nothing else is heard before it.
-            if (datagram->kind != Kind::Hello) {
+            // The first hello from the user's address takes the port; nothing
+            // else is heard before it.
+            if (datagram->kind != Kind::Hello ||
+                (port.allowed != 0 && from.sin_addr.s_addr != port.allowed)) {
                 ++counted.strangers;
                 continue;
             }

@@ -25,8 +25,9 @@ public:
     using MicKey = uint64_t;
 
     // A port for the user on the microphone, publishing (the holder) or
-    // watching; 0 when none could be opened. Any thread.
-    virtual uint16_t openPort(MicKey mic, int32_t user, bool publisher) = 0;
+    // watching, that takes a hello only from the user's IPv4 address
+    // (network order; 0: from anywhere); 0 when none could be opened. Any thread.
+    virtual uint16_t openPort(MicKey mic, int32_t user, bool publisher, uint32_t address) = 0;
     // Sends bye to the port's source and closes it. Any thread.
     virtual void revoke(uint16_t port) = 0;
     // Every port of the microphone, as revoke does. Any thread.
@@ -51,7 +52,7 @@ public:
     bool start(QString* error);
     void stop();
 
-    uint16_t openPort(MicKey mic, int32_t user, bool publisher) override;
+    uint16_t openPort(MicKey mic, int32_t user, bool publisher, uint32_t address = 0) override;
     void revoke(uint16_t port) override;
     void revokeMic(MicKey mic) override;
 

@@ -163,6 +163,9 @@ private:
     void setMicMode(Session& session, int mode);
     // A session that goes: off its microphone or line, its watching ports revoked.
     void leaveMics(Session& session);
+    // The session's IPv4 address (network order), which its media ports
+    // take hellos from; 0 when unknown.
+    uint32_t addressOf(const Session& session) const;
     // The holder's MicVideo for the viewer, with a watching port opened for it.
     void tellMic(Session& viewer, const Session& holder, int position);
     // A seal from the catalogue on a user present, kept for the seal's time.

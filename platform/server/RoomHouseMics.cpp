@@ -82,7 +82,12 @@ void RoomHouse::giveMic(Session& holder, int position)
     const MediaPorts::MicKey key = ++m_nextMicKey;
     state.micHolders[position] = holder.account.number;
     state.micKeys[position] = key;
-    holder.publishPort = m_media->openPort(key, holder.account.number, true);
+    holder.publishPort = m_media->openPort(key, holder.account.number, true, addressOf(holder));
+    if (holder.publishPort == 0) {
+        state.micHolders[position] = 0;
+        state.micKeys[position] = 0;
+        return notice(holder.connection, MicUnavailable);
+    }
     qInfo().noquote() << "room:" << holder.account.number << "took microphone" << position << "in"
                       << holder.room << "on port" << holder.publishPort;
     setMicMode(holder, PublicMic);
@@ -97,8 +102,12 @@ void RoomHouse::tellMic(Session& viewer, const Session& holder, int position)
 {
     const bool own = viewer.connection == holder.connection;
     const MediaPorts::MicKey key = m_rooms.at(holder.room).micKeys[position];
-    if (!own)
-        viewer.watchPorts[position] = m_media->openPort(key, viewer.account.number, false);
+    if (!own) {
+        viewer.watchPorts[position] =
+            m_media->openPort(key, viewer.account.number, false, addressOf(viewer));
+        if (viewer.watchPorts[position] == 0)
+            return; // no picture for this one; nothing to empty later either
+    }
     Envelope message;
     MicVideo* video = message.mutable_mic_video();
     *video->mutable_user() = userOf(holder);
@@ -154,6 +163,12 @@ void RoomHouse::setMicMode(Session& session, int mode)
     changed.mutable_mic_mode_changed()->set_id(session.account.number);
     changed.mutable_mic_mode_changed()->set_mode(mode);
     sendToViewers(session, changed);
+}
+
+uint32_t RoomHouse::addressOf(const Session& session) const
+{
+    const auto address = m_addresses.find(session.connection);
+    return address == m_addresses.end() ? 0 : address->second;
 }
 
 void RoomHouse::leaveMics(Session& session)

@@ -26,14 +26,14 @@ namespace {
 class UdpEnd
 {
 public:
-    explicit UdpEnd(int receiveBuffer = 0)
+    explicit UdpEnd(int receiveBuffer = 0, uint32_t host = INADDR_LOOPBACK)
     {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (receiveBuffer > 0)
             setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_addr.s_addr = htonl(host);
         bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     }
     ~UdpEnd() { ::close(m_fd); }
@@ -161,6 +161,16 @@ TEST_F(Relay, APortIsItsFirstSourcesOnly)
     holder.send(publisherPort, videoDatagram(2));
     EXPECT_EQ(watcher.receive(), videoDatagram(2)) << "the stranger's frame never came";
     EXPECT_TRUE(TestSupport::waitUntil([&] { return relay.counters().strangers == 2; }));
+}
+
+// A port opened for a user's address: a hello from elsewhere takes nothing.
+TEST_F(Relay, APortTakesAHelloOnlyFromItsUsersAddress)
+{
+    const uint16_t port = relay.openPort(Mic, 10002, false, htonl(0x7F000002)); // 127.0.0.2
+    UdpEnd elsewhere;                                                           // 127.0.0.1
+    EXPECT_EQ(elsewhere.hello(port, 300), 0u);
+    UdpEnd user(0, 0x7F000002);
+    EXPECT_EQ(user.hello(port), 10002u);
 }
 
 TEST_F(Relay, RevokedPortsSayByeAndForwardNothing)

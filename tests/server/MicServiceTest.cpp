@@ -23,16 +23,20 @@ public:
         MicKey mic;
         int32_t user;
         bool publisher;
+        uint32_t address;
     };
-    uint16_t openPort(MicKey mic, int32_t user, bool publisher) override
+    uint16_t openPort(MicKey mic, int32_t user, bool publisher, uint32_t address) override
     {
-        opened.emplace(next, Opened{mic, user, publisher});
+        if (failing)
+            return 0;
+        opened.emplace(next, Opened{mic, user, publisher, address});
         return next++;
     }
     void revoke(uint16_t port) override { revoked.push_back(port); }
     void revokeMic(MicKey mic) override { revokedMics.push_back(mic); }
 
     uint16_t next = 20000;
+    bool failing = false;
     std::map<uint16_t, Opened> opened;
     std::vector<uint16_t> revoked;
     std::vector<MicKey> revokedMics;
@@ -91,8 +95,10 @@ protected:
 TEST_F(Mics, ThreePositionsThenTheLineAndAFreedPositionGoesToTheFirstInLine)
 {
     const int32_t users[] = {10001, 10002, 10004, 10005};
-    for (ConnectionId c = 1; c <= 4; ++c)
+    for (ConnectionId c = 1; c <= 4; ++c) {
+        house.connected(c, 0x0100007F + (c << 24)); // 127.0.0.<c + 1>
         enter(c, users[c - 1]);
+    }
     for (ConnectionId c = 1; c <= 4; ++c)
         open(c);
     for (int position = 0; position < 3; ++position) {
@@ -105,6 +111,8 @@ TEST_F(Mics, ThreePositionsThenTheLineAndAFreedPositionGoesToTheFirstInLine)
             const RecordingPorts::Opened& port = ports.opened.at(video->port());
             EXPECT_EQ(port.publisher, viewer == ConnectionId(position + 1)) << "own port";
             EXPECT_EQ(port.user, users[viewer - 1]) << "a port per user";
+            EXPECT_EQ(port.address, 0x0100007F + (viewer << 24))
+                << "hellos from the user's address";
         }
     }
     EXPECT_EQ(modes(1, 10005), std::vector<int>{5}) << "in line";
@@ -167,6 +175,29 @@ TEST_F(Mics, AMicrophoneEndsHoweverItsHolderGoes)
     // The one left holds position 0; what 10001 watched was revoked when it went.
     const uint16_t watched = shown(1, 1)->port();
     EXPECT_NE(std::find(ports.revoked.begin(), ports.revoked.end(), watched), ports.revoked.end());
+}
+
+// Ports the relay cannot open: no position is held without a publishing
+// port, and nobody is shown a microphone it could not watch.
+TEST_F(Mics, WithoutPortsNothingIsHalfShown)
+{
+    enter(1, 10001);
+    enter(2, 10002);
+    ports.failing = true;
+    open(1);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("麦克风服务暂不可用，请稍后再试！"));
+    EXPECT_EQ(house.userState(10001)->micMode, 0);
+    ports.failing = false;
+    open(1);
+    ASSERT_TRUE(shown(2, 0));
+    // A newcomer whose watching port fails is not told of the microphone.
+    ports.failing = true;
+    enter(3, 10004);
+    EXPECT_TRUE(outbox.to(3, Envelope::kMicVideo).empty());
+    ports.failing = false;
+    close(1);
+    EXPECT_TRUE(outbox.to(3, Envelope::kMicClosed).empty());
+    EXPECT_EQ(outbox.to(2, Envelope::kMicClosed).size(), 1u);
 }
 
 TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)

@@ -38,7 +38,7 @@ public:
 class CountingPorts final : public MediaPorts
 {
 public:
-    uint16_t openPort(MicKey, int32_t, bool) override { return ++m_next; }
+    uint16_t openPort(MicKey, int32_t, bool, uint32_t) override { return ++m_next; }
     void revoke(uint16_t) override {}
     void revokeMic(MicKey) override {}
 
