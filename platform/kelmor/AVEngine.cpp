@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -63,6 +64,7 @@ AVEngine::AVEngine(QWidget* host, IAVEngineEvents* events)
     : m_host(host), m_events(events), m_view(new PictureView(events, host))
 {
     m_view->setGeometry(host->rect());
+    m_view->lower(); // beneath whatever the frame lays over the control
     m_view->show();
     host->installEventFilter(this);
 }
@@ -105,40 +107,35 @@ int32_t AVEngine::Release()
 int32_t AVEngine::OpenStream(const char16_t* address, uint16_t port, int32_t, uint8_t own)
 {
     CloseStream();
-    const QPointer<QObject> alive(m_view.data());
-    MediaStream::Events events;
-    events.picture = [this, alive](const QImage& picture) {
+    // The stream's events come to this object on the main thread; what an
+    // earlier stream left on its way is recognised by its number and dropped.
+    // The stream is closed before this object goes, so nothing is posted to
+    // it after.
+    const uint64_t stream = ++m_streamNumber;
+    const auto onMainThread = [this, stream](std::function<void()> handle) {
         QMetaObject::invokeMethod(
-            alive.data(),
-            [this, alive, picture] {
-                if (alive)
-                    showPicture(picture);
+            this,
+            [this, stream, handle = std::move(handle)] {
+                if (stream == m_streamNumber)
+                    handle();
             },
             Qt::QueuedConnection);
     };
-    events.sound = [this, alive](const std::vector<int16_t>& samples) {
-        QMetaObject::invokeMethod(
-            alive.data(),
-            [this, alive, samples] {
-                if (alive)
-                    playSound(samples);
-            },
-            Qt::QueuedConnection);
+    MediaStream::Events events;
+    events.picture = [this, onMainThread](const QImage& picture) {
+        onMainThread([this, picture] { showPicture(picture); });
+    };
+    events.sound = [this, onMainThread](const std::vector<int16_t>& samples) {
+        onMainThread([this, samples] { playSound(samples); });
     };
     m_stream = std::make_unique<MediaStream>(std::move(events));
     if (own) {
         // The own picture is shown here as it is sent.
-        MediaStream* stream = m_stream.get();
+        MediaStream* sending = m_stream.get();
         m_stream->setSources(
-            [this, alive, stream](uint32_t frame) {
-                const QImage picture = TestPattern::Frame(stream->user(), frame);
-                QMetaObject::invokeMethod(
-                    alive.data(),
-                    [this, alive, picture] {
-                        if (alive)
-                            showPicture(picture);
-                    },
-                    Qt::QueuedConnection);
+            [this, onMainThread, sending](uint32_t frame) {
+                const QImage picture = TestPattern::Frame(sending->user(), frame);
+                onMainThread([this, picture] { showPicture(picture); });
                 return picture;
             },
             {});
@@ -155,6 +152,7 @@ int32_t AVEngine::OpenStream(const char16_t* address, uint16_t port, int32_t, ui
 
 int32_t AVEngine::CloseStream()
 {
+    ++m_streamNumber;
     if (m_stream) {
         m_stream->close(); // no stream event after this
         m_stream.reset();
@@ -234,7 +232,7 @@ bool AVEngine::eventFilter(QObject* watched, QEvent* event)
 
 void AVEngine::showPicture(const QImage& picture)
 {
-    if (!m_stream || !m_videoOn)
+    if (!m_stream || !m_videoOn || !m_view)
         return;
     m_view->setPicture(picture);
     if (m_zoomed && m_zoomed->isVisible())

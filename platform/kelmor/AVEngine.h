@@ -5,7 +5,8 @@
 // the default output when there is one, and its spectrum reported about 20
 // times a second while sound is on. The own microphone sends the test
 // pattern and the tone, and shows the pattern too. Stream events reach the
-// main thread through queued calls; the control answers on that thread only.
+// main thread through queued calls to this object; the control answers on
+// that thread only.
 
 #include "IAVEngine.h"
 #include "MediaStream.h"
@@ -80,6 +81,7 @@ private:
     QPointer<PictureView> m_view;
     QPointer<PictureView> m_zoomed;
     std::unique_ptr<MediaStream> m_stream;
+    uint64_t m_streamNumber = 0; // events of other numbers are an earlier stream's
     SpectrumAnalyser m_spectrum;
     int m_samplesSinceFft = 0;
     bool m_videoOn = true;

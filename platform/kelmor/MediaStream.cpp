@@ -19,6 +19,9 @@ constexpr auto Tick = std::chrono::milliseconds(20); // one sound packet
 constexpr uint64_t TicksPerSecond = 50;
 constexpr auto HelloEvery = std::chrono::milliseconds(500);
 constexpr auto KeepaliveEvery = std::chrono::seconds(1);
+// The relay says something every second; this long without it, it has
+// forgotten the stream, which says hello again.
+constexpr int64_t RelayQuietMs = 3000;
 
 int64_t nowMs()
 {
@@ -66,6 +69,8 @@ bool MediaStream::open(const QString& address, uint16_t port, bool publisher)
     m_port = htons(port);
     m_publisher = publisher;
     m_user = 0;
+    m_ended = false;
+    m_lastHeardMs = 0;
     m_keyframeWanted = false;
     m_receiving = publisher ? nullptr : std::make_unique<Receiving>();
     m_attachment = MediaHost::instance().attach(
@@ -103,6 +108,7 @@ void MediaStream::received(std::span<const uint8_t> bytes)
     const std::optional<Datagram> datagram = Decode(bytes);
     if (!datagram)
         return;
+    m_lastHeardMs = nowMs();
     switch (datagram->kind) {
     case Kind::Welcome:
         if (m_user.exchange(datagram->user) == 0 && m_events.welcomed)
@@ -112,7 +118,7 @@ void MediaStream::received(std::span<const uint8_t> bytes)
         m_keyframeWanted = true;
         break;
     case Kind::Bye:
-        m_user = 0; // the port is gone, or forgot us: say hello again
+        m_ended = true;
         break;
     case Kind::Video:
         if (m_receiving) {
@@ -161,6 +167,10 @@ void MediaStream::work()
                 return;
         }
         const auto now = Clock::now();
+        if (m_ended)
+            continue;
+        if (m_user != 0 && nowMs() - m_lastHeardMs > RelayQuietMs)
+            m_user = 0;
         if (m_user == 0) {
             // Until the relay knows us, nothing but hellos.
             if (now - lastHello >= HelloEvery) {

@@ -5,7 +5,9 @@
 // give; a watching stream puts frames together, decodes them and hands the
 // pictures and sound on. Every stream of the process shares one UDP socket
 // and one network thread (MediaHost); each stream codes on a thread of its
-// own. The events come on those threads, never on the caller's.
+// own (a watcher decodes on the network thread). The events come on those
+// threads, never on the caller's. A stream the relay stops hearing from for
+// a while says hello again; one the relay says bye to falls silent.
 
 #include <QImage>
 #include <QString>
@@ -67,6 +69,8 @@ private:
     uint16_t m_port = 0;
     int m_attachment = -1;
     std::atomic<uint32_t> m_user{0};
+    std::atomic<int64_t> m_lastHeardMs{0};
+    std::atomic<bool> m_ended{false}; // the relay said bye: its port is gone
     std::atomic<bool> m_keyframeWanted{false};
     std::unique_ptr<Receiving> m_receiving; // network thread only
     std::mutex m_stopMutex;

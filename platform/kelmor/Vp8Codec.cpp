@@ -45,6 +45,8 @@ QImage fromI420(const vpx_image_t& image)
     const int width = static_cast<int>(image.d_w);
     const int height = static_cast<int>(image.d_h);
     QImage rgb(width, height, QImage::Format_RGB32);
+    if (rgb.isNull())
+        return rgb;
     for (int y = 0; y < height; ++y) {
         const uint8_t* luma = image.planes[VPX_PLANE_Y] + y * image.stride[VPX_PLANE_Y];
         const uint8_t* u = image.planes[VPX_PLANE_U] + (y / 2) * image.stride[VPX_PLANE_U];
@@ -135,13 +137,23 @@ Vp8Decoder::~Vp8Decoder()
 
 QImage Vp8Decoder::decode(const std::vector<uint8_t>& coded)
 {
-    if (!m_valid || coded.empty() ||
-        vpx_codec_decode(m_codec.get(), coded.data(), static_cast<unsigned>(coded.size()), nullptr,
+    if (!m_valid || coded.empty())
+        return {};
+    // A keyframe says its size: too large, it is not decoded at all.
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof info;
+    if (vpx_codec_peek_stream_info(vpx_codec_vp8_dx(), coded.data(),
+                                   static_cast<unsigned>(coded.size()), &info) == VPX_CODEC_OK &&
+        info.is_kf && (info.w > MaxWidth || info.h > MaxHeight))
+        return {};
+    if (vpx_codec_decode(m_codec.get(), coded.data(), static_cast<unsigned>(coded.size()), nullptr,
                          0) != VPX_CODEC_OK)
         return {};
     QImage picture;
     vpx_codec_iter_t iterator = nullptr;
-    while (const vpx_image_t* image = vpx_codec_get_frame(m_codec.get(), &iterator))
-        picture = fromI420(*image);
+    while (const vpx_image_t* image = vpx_codec_get_frame(m_codec.get(), &iterator)) {
+        if (image->d_w <= MaxWidth && image->d_h <= MaxHeight)
+            picture = fromI420(*image);
+    }
     return picture;
 }

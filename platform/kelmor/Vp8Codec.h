@@ -51,13 +51,19 @@ private:
 class Vp8Decoder
 {
 public:
+    // Pictures past this size are refused before they are decoded: a
+    // publisher may not make its watchers allocate without bound.
+    static constexpr int MaxWidth = 1280;
+    static constexpr int MaxHeight = 720;
+
     Vp8Decoder();
     ~Vp8Decoder();
     Vp8Decoder(const Vp8Decoder&) = delete;
     Vp8Decoder& operator=(const Vp8Decoder&) = delete;
 
     bool valid() const { return m_valid; }
-    // The picture of a coded frame; a null image when it does not decode.
+    // The picture of a coded frame; a null image when it does not decode or
+    // is larger than the bound.
     QImage decode(const std::vector<uint8_t>& coded);
 
 private:

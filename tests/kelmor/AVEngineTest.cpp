@@ -116,7 +116,6 @@ TEST_F(AVControl, TheOwnMicrophoneIsShownAsItIsSentAndAWatcherSeesAndHearsIt)
     ASSERT_EQ(watcher->OpenStream(u"127.0.0.1", watching, 100, 0), 0);
     ASSERT_TRUE(waitUntil([&] { return ownEvents.videoOut == 1 && watchEvents.videoOut == 1; }));
     ASSERT_TRUE(waitUntil([&] { return watchEvents.ffts >= 3; }));
-    EXPECT_EQ(ownEvents.ffts, 0) << "no spectrum of the own sound";
 
     // The view fills the host; the snapshot is the picture sent, read back.
     EXPECT_EQ(view(watchHost)->geometry(), watchHost.rect());

@@ -60,6 +60,20 @@ TEST(Vp8, KeyframesComeEveryTwoSecondsAndWhenAsked)
     EXPECT_TRUE(decoder.decode({1, 2, 3}).isNull()) << "garbage decodes to nothing";
 }
 
+TEST(Vp8, APictureLargerThanTheBoundIsNotDecoded)
+{
+    Vp8Encoder large(Vp8Decoder::MaxWidth + 16, 64);
+    QImage picture(Vp8Decoder::MaxWidth + 16, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    const auto coded = large.encode(picture);
+    ASSERT_TRUE(coded && coded->keyframe);
+    Vp8Decoder decoder;
+    EXPECT_TRUE(decoder.decode(coded->bytes).isNull());
+    // Within the bound, the same decoder goes on.
+    Vp8Encoder usual(TestPattern::Width, TestPattern::Height);
+    EXPECT_FALSE(decoder.decode(usual.encode(TestPattern::Frame(1, 0))->bytes).isNull());
+}
+
 TEST(Spectrum, EachBandsMiddleFallsInItsBand)
 {
     for (int band = 0; band < SpectrumAnalyser::Bands; ++band) {

@@ -1134,7 +1134,7 @@ TEST_F(RoomEngine, APeersMicrophoneIsSeenThroughTheRelay)
     peer.start(QStringLiteral(TIVANO_PEER),
                {QStringLiteral("--port"), QString::number(server.roomPort()),
                 QStringLiteral("--user"), QStringLiteral("10002"), QStringLiteral("--mic"),
-                QStringLiteral("1"), QStringLiteral("--stay"), QStringLiteral("6")});
+                QStringLiteral("1"), QStringLiteral("--stay"), QStringLiteral("12")});
     ASSERT_TRUE(viewer.waitFor("OnMicVideo", 15000))
         << peer.readAllStandardOutput().toStdString() << peer.readAllStandardError().toStdString();
     const EngineEvent video = viewer.eventsNamed("OnMicVideo").front();
