@@ -84,8 +84,10 @@ void RoomHouse::giveMic(Session& holder, int position)
     state.micKeys[position] = key;
     holder.publishPort = m_media->openPort(key, holder.account.number, true, addressOf(holder));
     if (holder.publishPort == 0) {
+        // Off the line too, if it came from there: the position stays free.
         state.micHolders[position] = 0;
         state.micKeys[position] = 0;
+        setMicMode(holder, NoMic);
         return notice(holder.connection, MicUnavailable);
     }
     qInfo().noquote() << "room:" << holder.account.number << "took microphone" << position << "in"

@@ -198,6 +198,17 @@ TEST_F(Mics, WithoutPortsNothingIsHalfShown)
     close(1);
     EXPECT_TRUE(outbox.to(3, Envelope::kMicClosed).empty());
     EXPECT_EQ(outbox.to(2, Envelope::kMicClosed).size(), 1u);
+
+    // The first in line whose port fails is not left waiting in mode 5.
+    open(1);
+    open(2);
+    open(3); // all three positions taken
+    enter(4, 10005);
+    open(4); // in line
+    ports.failing = true;
+    close(1);
+    EXPECT_EQ(house.userState(10005)->micMode, 0);
+    EXPECT_EQ(lastNotice(4), QStringLiteral("麦克风服务暂不可用，请稍后再试！"));
 }
 
 TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)
