@@ -1168,3 +1168,27 @@ TEST_F(RoomEngine, APeersMicrophoneIsSeenThroughTheRelay)
     EXPECT_TRUE(viewer.waitFor("OnMicClosed", 20000)) << "the peer left, and its microphone";
     peer.waitForFinished(10000);
 }
+
+// A room without free public microphones: a registered user's request is
+// refused through the engine, a room manager's rank takes one anyway.
+TEST_F(RoomEngine, WithoutFreeMicrophonesOnlyManagersTakeOne)
+{
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(server.databasePath().toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_busy_timeout(handle, 5000);
+    ASSERT_EQ(sqlite3_exec(handle, "UPDATE rooms SET free_public_mic = 0 WHERE number = 1001",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+    EngineClient user;
+    EngineClient manager;
+    ASSERT_TRUE(enterRoom(user, 1001, 10002));
+    ASSERT_TRUE(enterRoom(manager, 1001, 10004)); // a room manager of 1001
+    user.engine()->OpenMyMic(1);
+    EXPECT_TRUE(waitUntil(
+        [&] { return messagesWith(user, 0, QStringLiteral("本房间不允许自由上麦")) == 1; }));
+    manager.engine()->OpenMyMic(1);
+    ASSERT_TRUE(user.waitFor("OnMicVideo"));
+    EXPECT_EQ(user.eventsNamed("OnMicVideo").front().numbers[1], 10004);
+    EXPECT_EQ(user.engine()->GetMyInfo()->MicMode, 0);
+}
