@@ -20,7 +20,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
+
+// The CPU time this process has used, all threads, in seconds.
+inline double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 inline bool BenchSmoke()
 {

@@ -23,7 +23,9 @@
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
 #include "TResDLL.h"
+#include "TSpectrumPanel.h"
 #include "TestSupport.h"
+#include "TframeAVShow.h"
 #include "TframeChatView.h"
 #include "TfrmGiveGroupGift.h"
 #include "TfrmHall.h"
@@ -666,6 +668,64 @@ void BM_ProcessTreeMemory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProcessTreeMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The client's CPU time over the wall time while its room shows three public
+// microphones, each a tivano-peer sending the test pattern and the tone:
+// decoding, painting, playing and the spectra, the relay in the server.
+void BM_ThreePublicFramesShareOfACore(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Program program;
+    TfrmRoom* room =
+        program.logIn(QStringLiteral("demo")) ? program.enter(1001, server.roomPort()) : nullptr;
+    if (!room) {
+        state.SkipWithError("the room was not entered");
+        return;
+    }
+    std::vector<std::unique_ptr<QProcess>> peers;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVANO_APP_DIR"), QStringLiteral(TIVANO_DIST_DIR));
+    for (const int user : {10002, 10004, 10005}) {
+        auto peer = std::make_unique<QProcess>();
+        peer->setProcessEnvironment(environment);
+        peer->start(QStringLiteral(TIVANO_PEER),
+                    {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
+                     "--mic", "1", "--stay", "120"});
+        peers.push_back(std::move(peer));
+        // One at a time, so that each takes the next position.
+        TestSupport::waitUntil([&] { return room->users().FindUser(user) != nullptr; }, 15000);
+    }
+    const std::array frames{room->frameAV1, room->frameAV2, room->frameAV3};
+    const bool showing = TestSupport::waitUntil(
+        [&] {
+            return std::all_of(frames.begin(), frames.end(), [](TframeAVShow* frame) {
+                return frame->UserID != 0 && frame->gaugeSpectrum->isVisible();
+            });
+        },
+        20000);
+    if (!showing) {
+        state.SkipWithError("the three microphones were not shown");
+        return;
+    }
+    const int ms = BenchSmoke() ? 300 : 5000;
+    for (auto _ : state) {
+        QElapsedTimer wall;
+        const double cpuBefore = processCpuSeconds();
+        wall.start();
+        QTest::qWait(ms);
+        const double cpu = processCpuSeconds() - cpuBefore;
+        state.counters["core_percent"] = 100.0 * cpu / (static_cast<double>(wall.elapsed()) / 1e3);
+    }
+    for (auto& peer : peers) {
+        peer->terminate();
+        peer->waitForFinished(5000);
+    }
+}
+BENCHMARK(BM_ThreePublicFramesShareOfACore)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

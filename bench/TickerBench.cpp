@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -25,13 +24,6 @@ std::unique_ptr<TRollingTipPanel> shownTicker(int y)
     ticker->show();
     (void)QTest::qWaitForWindowExposed(ticker.get());
     return ticker;
-}
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 void BM_TickerStepPainted(benchmark::State& state)
