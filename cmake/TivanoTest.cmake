@@ -7,7 +7,7 @@ function(tivano_add_test name)
   target_link_libraries(${name} PRIVATE tivano_test_main ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVANO_DIST_DIR=${TIVANO_DIST_DIR};TIVANO_SERVER=$<TARGET_FILE:tivano-server>"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TIVANO_DIST_DIR=${TIVANO_DIST_DIR};TIVANO_SERVER=$<TARGET_FILE:tivano-server>;TIVANO_AV_GENERATED=1"
     TIMEOUT 600)
 endfunction()
 

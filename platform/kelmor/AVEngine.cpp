@@ -1,7 +1,6 @@
 #include "AVEngine.h"
 
 #include "AudioCodec.h"
-#include "TestPattern.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -131,14 +130,16 @@ int32_t AVEngine::OpenStream(const char16_t* address, uint16_t port, int32_t, ui
     m_stream = std::make_unique<MediaStream>(std::move(events));
     if (own) {
         // The own picture is shown here as it is sent.
+        m_capture = std::make_unique<CaptureSources>();
         MediaStream* sending = m_stream.get();
+        CaptureSources* capture = m_capture.get();
         m_stream->setSources(
-            [this, onMainThread, sending](uint32_t frame) {
-                const QImage picture = TestPattern::Frame(sending->user(), frame);
+            [this, onMainThread, sending, capture](uint32_t frame) {
+                const QImage picture = capture->picture(sending->user(), frame);
                 onMainThread([this, picture] { showPicture(picture); });
                 return picture;
             },
-            {});
+            [capture](int16_t* samples) { capture->sound(samples); });
     }
     m_announceVideo = true;
     m_spectrum.reset();
@@ -157,6 +158,7 @@ int32_t AVEngine::CloseStream()
         m_stream->close(); // no stream event after this
         m_stream.reset();
     }
+    m_capture.reset(); // the stream no longer takes from it
     if (m_sink) {
         m_sink->stop();
         delete m_sink;

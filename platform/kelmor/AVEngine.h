@@ -3,11 +3,13 @@
 // The AV control: one microphone's stream shown in a child widget filling
 // the host (pictures painted with their aspect kept), its sound played on
 // the default output when there is one, and its spectrum reported about 20
-// times a second while sound is on. The own microphone sends the test
-// pattern and the tone, and shows the pattern too. Stream events reach the
+// times a second while sound is on. The own microphone sends the camera and
+// the audio input (or the test pattern and the tone), and shows its picture
+// too. Stream events reach the
 // main thread through queued calls to this object; the control answers on
 // that thread only.
 
+#include "CaptureSources.h"
 #include "IAVEngine.h"
 #include "MediaStream.h"
 #include "Spectrum.h"
@@ -81,7 +83,8 @@ private:
     QPointer<PictureView> m_view;
     QPointer<PictureView> m_zoomed;
     std::unique_ptr<MediaStream> m_stream;
-    uint64_t m_streamNumber = 0; // events of other numbers are an earlier stream's
+    std::unique_ptr<CaptureSources> m_capture; // the own microphone's devices
+    uint64_t m_streamNumber = 0;               // events of other numbers are an earlier stream's
     SpectrumAnalyser m_spectrum;
     int m_samplesSinceFft = 0;
     bool m_videoOn = true;

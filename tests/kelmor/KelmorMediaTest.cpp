@@ -1,8 +1,10 @@
 // The AV control's media without devices: the test pattern read back after
 // VP8 coding and scaling, keyframes when due and when asked, Opus carrying
-// the tone, and the spectrum's bands.
+// the tone, the spectrum's bands, and the own microphone's sources forced to
+// the generated ones.
 
 #include "AudioCodec.h"
+#include "CaptureSources.h"
 #include "Spectrum.h"
 #include "TestPattern.h"
 #include "Vp8Codec.h"
@@ -147,3 +149,25 @@ TEST(Audio, TheToneSurvivesOpusAndPeaksInBandThree)
 }
 
 } // namespace
+
+// Tests run with TIVANO_AV_GENERATED: the own microphone sends the pattern
+// and the tone whatever devices the machine has.
+TEST(CaptureSources, TheGeneratedSourcesWhenForced)
+{
+    ASSERT_TRUE(CaptureSources::GeneratedOnly()) << "run through ctest, which sets the override";
+    CaptureSources sources;
+    EXPECT_FALSE(sources.cameraInUse());
+    EXPECT_FALSE(sources.inputInUse());
+    const auto reading = TestPattern::Read(sources.picture(10001, 7));
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->user, 10001u);
+    EXPECT_EQ(reading->counter, 7);
+    SpectrumAnalyser analyser;
+    std::vector<int16_t> packet(Audio::PacketSamples);
+    for (int i = 0; i < 5; ++i) {
+        sources.sound(packet.data());
+        analyser.add(packet.data(), packet.size());
+    }
+    const auto bands = analyser.bands();
+    EXPECT_EQ(std::max_element(bands.begin(), bands.end()) - bands.begin(), 3) << "the tone";
+}
