@@ -23,9 +23,12 @@ constexpr int Height = 206;
 constexpr int StripHeight = 20;
 constexpr int MoveStripHeight = 20;
 
-QPushButton* toolButton(const QString& skin, QWidget* parent, QRect geometry)
+// A small button of the frame: its glyph, and what it does as a hint.
+QPushButton* toolButton(const QString& skin, QWidget* parent, QRect geometry,
+                        const QString& glyph = {}, const QString& hint = {})
 {
-    auto* button = new QPushButton(parent);
+    auto* button = new QPushButton(glyph, parent);
+    button->setToolTip(hint);
     button->setProperty("skin", skin);
     button->setGeometry(geometry);
     button->setFocusPolicy(Qt::NoFocus);
@@ -73,16 +76,19 @@ TframeAVShow::TframeAVShow(CreateAVEngineFunction create, TResDLL* resources, QW
     pnlTop->setProperty("skin", QStringLiteral("panel_video_top"));
     pnlTop->setGeometry(10, 1, 231, 24);
     pnlTop->hide();
-    btnZoomIn = toolButton(QStringLiteral("toolbutton_video_zoomin"), pnlTop, {6, 2, 20, 16});
-    btnVideoSwitch = toolButton(QStringLiteral("toolbutton_video_switch"), pnlTop, {27, 2, 20, 16});
+    btnZoomIn = toolButton(QStringLiteral("toolbutton_video_zoomin"), pnlTop, {6, 2, 20, 16},
+                           QStringLiteral("⊕"), QStringLiteral("放大"));
+    btnVideoSwitch = toolButton(QStringLiteral("toolbutton_video_switch"), pnlTop, {27, 2, 20, 16},
+                                QStringLiteral("▣"), QStringLiteral("视频开关"));
     btnVideoSwitch->setCheckable(true);
-    btnAudioSwitch =
-        toolButton(QStringLiteral("toolbutton_video_audioswitch"), pnlTop, {48, 2, 20, 16});
+    btnAudioSwitch = toolButton(QStringLiteral("toolbutton_video_audioswitch"), pnlTop,
+                                {48, 2, 20, 16}, QStringLiteral("♪"), QStringLiteral("声音开关"));
     btnAudioSwitch->setCheckable(true);
     btnAudioSwitch->setChecked(true);
-    btnCapture = toolButton(QStringLiteral("toolbutton_video_capture"), pnlTop, {69, 2, 20, 16});
-    btnClose = toolButton(QStringLiteral("toolbutton_video_close"), pnlTop, {208, 3, 16, 16});
-    btnClose->setToolTip(QStringLiteral("关闭"));
+    btnCapture = toolButton(QStringLiteral("toolbutton_video_capture"), pnlTop, {69, 2, 20, 16},
+                            QStringLiteral("◉"), QStringLiteral("拍照"));
+    btnClose = toolButton(QStringLiteral("toolbutton_video_close"), pnlTop, {208, 3, 16, 16},
+                          QStringLiteral("×"), QStringLiteral("关闭"));
     btnClose->hide();
     setToolbarButtonsVisible(false);
 
@@ -100,9 +106,12 @@ TframeAVShow::TframeAVShow(CreateAVEngineFunction create, TResDLL* resources, QW
     nameFont.setUnderline(true);
     lblName->setFont(nameFont);
     lblName->setCursor(Qt::PointingHandCursor);
-    btnGift1 = toolButton(QStringLiteral("toolbutton_video_gift1"), pnlBottom, {178, 2, 27, 16});
-    btnGift2 = toolButton(QStringLiteral("toolbutton_video_gift2"), pnlBottom, {205, 2, 12, 16});
-    btnMenu = toolButton(QStringLiteral("button_video_menu"), pnlBottom, {219, 3, 12, 14});
+    btnGift1 = toolButton(QStringLiteral("toolbutton_video_gift1"), pnlBottom, {178, 2, 27, 16},
+                          QStringLiteral("礼物"), QStringLiteral("送快捷礼物"));
+    btnGift2 = toolButton(QStringLiteral("toolbutton_video_gift2"), pnlBottom, {205, 2, 12, 16},
+                          QStringLiteral("▾"), QStringLiteral("选择礼物"));
+    btnMenu = toolButton(QStringLiteral("button_video_menu"), pnlBottom, {219, 3, 12, 14},
+                         QStringLiteral("≡"), QStringLiteral("菜单"));
     btnGift1->setEnabled(false);
     btnGift2->setEnabled(false);
 
