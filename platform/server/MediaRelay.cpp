@@ -22,6 +22,8 @@ namespace {
 // The relay says something to a quiet source this often, so that neither
 // side forgets the other.
 constexpr auto KeepaliveEvery = std::chrono::seconds(1);
+// However many watchers ask, a holder is asked for a keyframe at most this often.
+constexpr auto KeyframeAskEvery = std::chrono::milliseconds(500);
 
 bool sameSource(const sockaddr_in& a, const sockaddr_in& b)
 {
@@ -41,6 +43,7 @@ struct MediaRelay::Port
     std::optional<sockaddr_in> source;
     Clock::time_point lastHeard;
     Clock::time_point lastSent;
+    Clock::time_point lastKeyframeAsked; // a holder's, by any watcher
 };
 
 struct MediaRelay::Command
@@ -227,6 +230,22 @@ void MediaRelay::apply(std::vector<Command>& commands)
     }
 }
 
+void MediaRelay::askKeyframe(MicKey mic, Clock::time_point now, Counters& counted)
+{
+    Port* publisher = publisherOf(mic);
+    if (!publisher || !publisher->source || now - publisher->lastKeyframeAsked < KeyframeAskEvery)
+        return;
+    Datagram request;
+    request.kind = Kind::KeyframeRequest;
+    const std::vector<uint8_t> bytes = Encode(request);
+    if (sendto(publisher->fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
+               reinterpret_cast<const sockaddr*>(&*publisher->source),
+               sizeof *publisher->source) == static_cast<ssize_t>(bytes.size())) {
+        publisher->lastKeyframeAsked = now;
+        ++counted.forwarded;
+    }
+}
+
 MediaRelay::Port* MediaRelay::publisherOf(MicKey mic)
 {
     const auto found = std::find_if(m_ports.begin(), m_ports.end(),
@@ -281,13 +300,8 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
             if (sendTo(port, Encode(welcome)))
                 port.lastSent = now;
             // A new watcher starts with a keyframe.
-            if (!port.publisher) {
-                if (Port* publisher = publisherOf(port.mic)) {
-                    Datagram request;
-                    request.kind = Kind::KeyframeRequest;
-                    sendTo(*publisher, Encode(request));
-                }
-            }
+            if (!port.publisher)
+                askKeyframe(port.mic, now, counted);
             break;
         }
         case Kind::Bye:
@@ -309,10 +323,8 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
             }
             break;
         case Kind::KeyframeRequest:
-            if (port.publisher)
-                break;
-            if (Port* publisher = publisherOf(port.mic); publisher && sendTo(*publisher, bytes))
-                ++counted.forwarded;
+            if (!port.publisher)
+                askKeyframe(port.mic, now, counted);
             break;
         case Kind::Welcome:
         case Kind::Keepalive:

@@ -76,6 +76,8 @@ private:
     void housekeeping(Clock::time_point now);
     void close(Port& port);
     Port* publisherOf(MicKey mic);
+    // The holder of the microphone asked for a keyframe, unless it was just now.
+    void askKeyframe(MicKey mic, Clock::time_point now, Counters& counted);
 
     QString m_host;
     std::chrono::milliseconds m_silence;

@@ -131,13 +131,13 @@ TEST_F(Relay, AHoldersMediaReachesEveryWatcherAndRequestsGoBack)
     ASSERT_EQ(first.hello(firstPort), 10002u);
     EXPECT_EQ(holder.receiveKind(), Kind::KeyframeRequest)
         << "a new watcher starts with a keyframe";
-    ASSERT_EQ(second.hello(secondPort), 10003u);
-    EXPECT_EQ(holder.receiveKind(), Kind::KeyframeRequest);
+    ASSERT_EQ(second.hello(secondPort), 10003u); // its keyframe request comes too soon after
 
     const std::vector<uint8_t> frame = videoDatagram(7);
     holder.send(publisherPort, frame);
     EXPECT_EQ(first.receive(), frame);
     EXPECT_EQ(second.receive(), frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600)); // past the pacing
     first.send(firstPort, Kind::KeyframeRequest);
     EXPECT_EQ(holder.receiveKind(), Kind::KeyframeRequest);
     // What a watcher sends as media goes nowhere.
@@ -147,6 +147,24 @@ TEST_F(Relay, AHoldersMediaReachesEveryWatcherAndRequestsGoBack)
 
     holder.send(publisherPort, std::vector<uint8_t>{'T', 'M', 9, 9});
     EXPECT_TRUE(TestSupport::waitUntil([&] { return relay.counters().malformed == 1; }));
+}
+
+// However often watchers ask, the holder is asked for a keyframe at most
+// twice a second.
+TEST_F(Relay, KeyframeRequestsArePaced)
+{
+    UdpEnd watcher;
+    const uint16_t port = relay.openPort(Mic, 10002, false);
+    ASSERT_EQ(watcher.hello(port), 10002u);
+    ASSERT_EQ(holder.receiveKind(), Kind::KeyframeRequest) << "the hello's";
+    const auto asked = MediaRelay::Clock::now();
+    for (int i = 0; i < 5; ++i)
+        watcher.send(port, Kind::KeyframeRequest);
+    // The next request the holder gets comes no sooner than half a second on.
+    EXPECT_EQ(holder.receiveKind(700), std::nullopt) << "the five went unasked";
+    watcher.send(port, Kind::KeyframeRequest);
+    EXPECT_EQ(holder.receiveKind(), Kind::KeyframeRequest);
+    EXPECT_GE(MediaRelay::Clock::now() - asked, std::chrono::milliseconds(500));
 }
 
 TEST_F(Relay, APortIsItsFirstSourcesOnly)
