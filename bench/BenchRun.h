@@ -5,6 +5,8 @@
 // none costs much; its figures are not judged there. A benchmark that
 // reports an error makes its program fail.
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
@@ -23,12 +26,22 @@
 #include <ctime>
 #include <vector>
 
-// The CPU time this process has used, all threads, in seconds.
-inline double processCpuSeconds()
+// The share of one core, in percent, that this process (all its threads)
+// takes while its event loop runs for ms.
+inline double CoreShareOver(int ms)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    const auto cpuSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    QElapsedTimer wall;
+    const double before = cpuSeconds();
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 100.0 * (cpuSeconds() - before) / (static_cast<double>(wall.elapsed()) / 1e3);
 }
 
 inline bool BenchSmoke()

@@ -712,14 +712,8 @@ void BM_ThreePublicFramesShareOfACore(benchmark::State& state)
         return;
     }
     const int ms = BenchSmoke() ? 300 : 5000;
-    for (auto _ : state) {
-        QElapsedTimer wall;
-        const double cpuBefore = processCpuSeconds();
-        wall.start();
-        QTest::qWait(ms);
-        const double cpu = processCpuSeconds() - cpuBefore;
-        state.counters["core_percent"] = 100.0 * cpu / (static_cast<double>(wall.elapsed()) / 1e3);
-    }
+    for (auto _ : state)
+        state.counters["core_percent"] = CoreShareOver(ms);
     for (auto& peer : peers) {
         peer->terminate();
         peer->waitForFinished(5000);

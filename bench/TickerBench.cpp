@@ -5,7 +5,6 @@
 #include "TRollingTipPanel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -43,14 +42,8 @@ void BM_TwoTickersShareOfACore(benchmark::State& state)
     const std::unique_ptr<TRollingTipPanel> upper = shownTicker(0);
     const std::unique_ptr<TRollingTipPanel> lower = shownTicker(40);
     const int ms = BenchSmoke() ? 200 : 5000;
-    for (auto _ : state) {
-        QElapsedTimer wall;
-        const double cpuBefore = processCpuSeconds();
-        wall.start();
-        QTest::qWait(ms);
-        const double cpu = processCpuSeconds() - cpuBefore;
-        state.counters["core_percent"] = 100.0 * cpu / (static_cast<double>(wall.elapsed()) / 1e3);
-    }
+    for (auto _ : state)
+        state.counters["core_percent"] = CoreShareOver(ms);
 }
 BENCHMARK(BM_TwoTickersShareOfACore)->Unit(benchmark::kSecond)->Iterations(1);
 

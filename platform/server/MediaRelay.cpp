@@ -44,6 +44,20 @@ struct MediaRelay::Port
     Clock::time_point lastHeard;
     Clock::time_point lastSent;
     Clock::time_point lastKeyframeAsked; // a holder's, by any watcher
+
+    // Sends at once to the port's source, or drops; false when nothing went.
+    bool send(std::span<const uint8_t> data) const
+    {
+        return source && sendto(fd, data.data(), data.size(), MSG_DONTWAIT,
+                                reinterpret_cast<const sockaddr*>(&*source),
+                                sizeof *source) == static_cast<ssize_t>(data.size());
+    }
+    bool send(Kind kind) const
+    {
+        Datagram bare;
+        bare.kind = kind;
+        return send(Encode(bare));
+    }
 };
 
 struct MediaRelay::Command
@@ -235,12 +249,7 @@ void MediaRelay::askKeyframe(MicKey mic, Clock::time_point now, Counters& counte
     Port* publisher = publisherOf(mic);
     if (!publisher || !publisher->source || now - publisher->lastKeyframeAsked < KeyframeAskEvery)
         return;
-    Datagram request;
-    request.kind = Kind::KeyframeRequest;
-    const std::vector<uint8_t> bytes = Encode(request);
-    if (sendto(publisher->fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
-               reinterpret_cast<const sockaddr*>(&*publisher->source),
-               sizeof *publisher->source) == static_cast<ssize_t>(bytes.size())) {
+    if (publisher->send(Kind::KeyframeRequest)) {
         publisher->lastKeyframeAsked = now;
         ++counted.forwarded;
     }
@@ -274,13 +283,6 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
             ++counted.strangers;
             continue;
         }
-        const auto sendTo = [&](const Port& target, std::span<const uint8_t> data) {
-            if (!target.source)
-                return false;
-            return sendto(target.fd, data.data(), data.size(), MSG_DONTWAIT,
-                          reinterpret_cast<const sockaddr*>(&*target.source),
-                          sizeof *target.source) == static_cast<ssize_t>(data.size());
-        };
         if (!port.source) {
             // The first hello from the user's address takes the port; nothing
             // else is heard before it.
@@ -297,7 +299,7 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
             Datagram welcome;
             welcome.kind = Kind::Welcome;
             welcome.user = static_cast<uint32_t>(port.user);
-            if (sendTo(port, Encode(welcome)))
+            if (port.send(Encode(welcome)))
                 port.lastSent = now;
             // A new watcher starts with a keyframe.
             if (!port.publisher)
@@ -314,7 +316,7 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
             for (Port& watcher : m_ports) {
                 if (watcher.mic != port.mic || watcher.publisher || !watcher.source)
                     continue;
-                if (sendTo(watcher, bytes)) {
+                if (watcher.send(bytes)) {
                     watcher.lastSent = now;
                     ++counted.forwarded;
                 } else {
@@ -340,9 +342,6 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
 
 void MediaRelay::housekeeping(Clock::time_point now)
 {
-    Datagram keepalive;
-    keepalive.kind = Kind::Keepalive;
-    const std::vector<uint8_t> bytes = Encode(keepalive);
     for (Port& port : m_ports) {
         if (!port.source)
             continue;
@@ -350,22 +349,14 @@ void MediaRelay::housekeeping(Clock::time_point now)
             port.source.reset(); // forgotten: the port waits for a hello again
             continue;
         }
-        if (now - port.lastSent >= KeepaliveEvery &&
-            sendto(port.fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
-                   reinterpret_cast<const sockaddr*>(&*port.source), sizeof *port.source) > 0)
+        if (now - port.lastSent >= KeepaliveEvery && port.send(Kind::Keepalive))
             port.lastSent = now;
     }
 }
 
 void MediaRelay::close(Port& port)
 {
-    if (port.source) {
-        Datagram bye;
-        bye.kind = Kind::Bye;
-        const std::vector<uint8_t> bytes = Encode(bye);
-        sendto(port.fd, bytes.data(), bytes.size(), MSG_DONTWAIT,
-               reinterpret_cast<const sockaddr*>(&*port.source), sizeof *port.source);
-    }
+    port.send(Kind::Bye);
     epoll_ctl(m_epoll, EPOLL_CTL_DEL, port.fd, nullptr);
     ::close(port.fd);
     port.fd = -1;

@@ -3,6 +3,7 @@
 // watcher's pictures and spectrum, the switches, snapshots and the zoom.
 
 #include "IAVEngine.h"
+#include "InterfaceSlots.h"
 #include "MediaRelay.h"
 #include "TestPattern.h"
 #include "TestSupport.h"
@@ -15,23 +16,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 using TestSupport::waitUntil;
-
-template <typename Member> std::size_t slotOf(Member member)
-{
-    struct Representation
-    {
-        std::uintptr_t pointer;
-        std::ptrdiff_t adjustment;
-    };
-    Representation representation;
-    std::memcpy(&representation, &member, sizeof representation);
-    return (representation.pointer - 1) / sizeof(void*);
-}
 
 TEST(AVEngineSlots, FollowTheControlsInterface)
 {

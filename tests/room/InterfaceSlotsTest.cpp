@@ -1,30 +1,13 @@
-// The interfaces between the client and its libraries are binary contracts:
-// each method must sit in its slot. On this ABI (Itanium C++, x86-64) a
-// pointer to a virtual member holds 1 + the method's byte offset in the
-// virtual table, which gives the slot.
+// Each method of the room engine's and the socket library's interfaces sits
+// in its slot.
 
+#include "InterfaceSlots.h"
 #include "IClientEngine.h"
 #include "IVeltrix.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstring>
-
 namespace {
-
-template <typename Member> std::size_t slotOf(Member member)
-{
-    struct Representation
-    {
-        std::uintptr_t pointer;
-        std::ptrdiff_t adjustment;
-    };
-    static_assert(sizeof(Member) == sizeof(Representation));
-    Representation representation;
-    std::memcpy(&representation, &member, sizeof representation);
-    return (representation.pointer - 1) / sizeof(void*);
-}
 
 TEST(InterfaceSlots, UnknownComesFirst)
 {
