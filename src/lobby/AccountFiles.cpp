@@ -89,9 +89,14 @@ std::optional<AccountSettings> load(const QString& accountText, const QByteArray
     return settings;
 }
 
+FontTexts defaultFonts()
+{
+    return {DefaultFont, DefaultFont, DefaultFont, DefaultFont};
+}
+
 FontTexts& currentFonts()
 {
-    static FontTexts fonts{DefaultFont, DefaultFont, DefaultFont, DefaultFont};
+    static FontTexts fonts = defaultFonts();
     return fonts;
 }
 

@@ -41,6 +41,8 @@ struct AccountSettings
 // The settings of an account; nullopt when it has no Config.dat.
 std::optional<AccountSettings> load(const QString& accountText, const QByteArray& keyText);
 
+// DefaultFont in every slot: the fonts of an account new to this computer.
+FontTexts defaultFonts();
 // The fonts of the account chosen at login, for the whole program.
 FontTexts& currentFonts();
 

@@ -149,8 +149,11 @@ void TfrmLogin::LoadAccounts()
 void TfrmLogin::cbbUserIDChange(const QString& text)
 {
     const auto settings = AccountFiles::load(text.trimmed(), AccountFiles::passwordKeyText());
-    if (!settings)
+    if (!settings) {
+        // Not the fonts of the account chosen before.
+        AccountFiles::currentFonts() = AccountFiles::defaultFonts();
         return;
+    }
     ckNotepwd->setChecked(settings->rememberPassword);
     edtPassword->setText(settings->rememberPassword ? settings->password : QString());
     AccountFiles::currentFonts() = settings->fonts;

@@ -1,4 +1,6 @@
+#include "AccountFiles.h"
 #include "AccountLock.h"
+#include "Gbk.h"
 #include "IniFile.h"
 #include "LockHolder.h"
 #include "MessageBoxCatcher.h"
@@ -188,7 +190,8 @@ TEST_F(LoginDialog, OffersAccountsWithTheirRememberedPasswords)
 {
     writeConfig("demo", "[user]\r\nisp=1\r\npath=" +
                             PasswordCipher::encipher(" demo123  ", "vjx").toLatin1() + "\r\n");
-    writeConfig("10002", "[user]\r\nisp=1\r\npath=\r\n");
+    writeConfig("10002", "[user]\r\nisp=1\r\npath=\r\n[Font]\r\nChat=" +
+                             Gbk::encode(QStringLiteral("宋体,12,255,1,0,0")) + "\r\n");
     writeConfig("guest9", "[user]\r\ntype=guest\r\nisp=1\r\n");
     TestSupport::writeFile("lastlogin.dat", "[lastuser]\r\nuserid=demo\r\n");
     auto dialog = open();
@@ -204,6 +207,11 @@ TEST_F(LoginDialog, OffersAccountsWithTheirRememberedPasswords)
     dialog->cbbUserID->setCurrentText("10002");
     EXPECT_TRUE(dialog->edtPassword->text().isEmpty());
     EXPECT_FALSE(dialog->ckNotepwd->isChecked());
+    EXPECT_EQ(AccountFiles::currentFonts()[size_t(FontSlot::Chat)],
+              QStringLiteral("宋体,12,255,1,0,0"));
+    // An account without settings here takes the default fonts, not the last one's.
+    dialog->cbbUserID->setEditText("10003");
+    EXPECT_EQ(AccountFiles::currentFonts(), AccountFiles::defaultFonts());
 }
 
 TEST_F(LoginDialog, AcceptedLoginSavesTheAccountAndItsMasks)
