@@ -141,11 +141,13 @@ int32_t AVEngine::OpenStream(const char16_t* address, uint16_t port, int32_t, ui
             },
             [capture](int16_t* samples) { capture->sound(samples); });
     }
+    m_videoOn = true; // each stream starts with its picture shown
     m_announceVideo = true;
     m_spectrum.reset();
     m_samplesSinceFft = 0;
     if (!m_stream->open(QString::fromUtf16(address), port, own != 0)) {
         m_stream.reset();
+        m_capture.reset();
         return -1;
     }
     return ComResult::Ok;
@@ -159,6 +161,7 @@ int32_t AVEngine::CloseStream()
         m_stream.reset();
     }
     m_capture.reset(); // the stream no longer takes from it
+    m_noOutput = false;
     if (m_sink) {
         m_sink->stop();
         delete m_sink;
@@ -250,7 +253,9 @@ void AVEngine::playSound(const std::vector<int16_t>& samples)
 {
     if (!m_stream || !m_audioOn)
         return;
-    if (!m_sink) {
+    if (!m_sink && !m_noOutput) {
+        // Looked for once per stream: no output now means none for this stream.
+        m_noOutput = true;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (!device.isNull()) {
             QAudioFormat format;
@@ -260,6 +265,7 @@ void AVEngine::playSound(const std::vector<int16_t>& samples)
             if (device.isFormatSupported(format)) {
                 m_sink = new QAudioSink(device, format);
                 m_output = m_sink->start();
+                m_noOutput = false;
             }
         }
     }

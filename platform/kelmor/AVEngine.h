@@ -93,5 +93,6 @@ private:
     int32_t m_parameterA = 0;
     int32_t m_parameterB = 0;
     QAudioSink* m_sink = nullptr;
+    bool m_noOutput = false; // this stream found no output to play to
     QIODevice* m_output = nullptr;
 };

@@ -86,7 +86,8 @@ void MediaHost::run()
             uint64_t count = 0;
             (void)!::read(m_wake, &count, sizeof count);
         }
-        for (;;) {
+        // A bounded number at a time: closing a stream waits for this lock.
+        for (int taken = 0; taken < MediaProtocol::DatagramsPerWake; ++taken) {
             sockaddr_in from{};
             socklen_t length = sizeof from;
             const ssize_t size = recvfrom(m_socket, buffer, sizeof buffer, MSG_DONTWAIT,

@@ -124,7 +124,9 @@ void MediaStream::received(std::span<const uint8_t> bytes)
         if (m_receiving) {
             if (const std::optional<Frame> frame = m_receiving->assembler.add(*datagram)) {
                 const QImage picture = m_receiving->video.decode(frame->coded);
-                if (!picture.isNull() && m_events.picture)
+                if (picture.isNull())
+                    m_receiving->assembler.decodeFailed();
+                else if (m_events.picture)
                     m_events.picture(picture);
             }
             if (m_receiving->assembler.keyframeRequestDue(nowMs()))

@@ -15,6 +15,8 @@
 namespace MediaProtocol {
 
 constexpr size_t MaxDatagram = 1200;
+// Datagrams a receiving loop takes from one socket before it looks elsewhere.
+constexpr int DatagramsPerWake = 64;
 constexpr uint8_t Version = 1;
 
 enum class Kind : uint8_t
@@ -83,6 +85,9 @@ public:
     // Whether to ask the publisher for a keyframe now (time in ms, any
     // steady clock): while one is awaited, at most every interval.
     bool keyframeRequestDue(int64_t nowMs);
+    // The decoder could not take the frame handed on: what follows waits
+    // for a keyframe, as after a loss.
+    void decodeFailed() { lose(1); }
     bool awaitingKeyframe() const { return m_awaitingKeyframe; }
     uint64_t framesLost() const { return m_lost; }
 

@@ -266,7 +266,9 @@ void MediaRelay::receive(Port& port, Clock::time_point now)
 {
     uint8_t buffer[MaxDatagram + 1];
     Counters counted;
-    for (;;) {
+    // A bounded number per wake, so that a flood on one port holds up no
+    // other and no revocation; the rest wakes the loop again.
+    for (int taken = 0; taken < DatagramsPerWake; ++taken) {
         sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t size = recvfrom(port.fd, buffer, sizeof buffer, 0,

@@ -157,6 +157,8 @@ private:
     // The user takes the position: a publishing port, and everyone who sees
     // the user a watching port.
     void giveMic(Session& holder, int position);
+    // Free positions go to those waiting, in order.
+    void serveMicLine(RoomState& state);
     // Off the microphone or out of the line; a freed position goes to the
     // first in line.
     void endMic(Session& session);

@@ -37,12 +37,14 @@ void RoomHouse::openMic(Session& sender, int mode)
     if (!m_media)
         return notice(sender.connection, MicUnavailable);
     RoomState& state = m_rooms.at(sender.room);
-    for (int position = 0; position < PublicMics; ++position) {
+    for (int position = 0; state.micLine.empty() && position < PublicMics; ++position) {
         if (state.micHolders[position] == 0)
             return giveMic(sender, position);
     }
+    // Behind those already waiting, who go first should a position be free.
     state.micLine.push_back(sender.account.number);
     setMicMode(sender, InLine);
+    serveMicLine(state);
 }
 
 void RoomHouse::inviteToMic(Session& sender, const MicInviteRequest& request)
@@ -100,6 +102,20 @@ void RoomHouse::giveMic(Session& holder, int position)
     }
 }
 
+void RoomHouse::serveMicLine(RoomState& state)
+{
+    for (int position = 0; position < PublicMics; ++position) {
+        // A position stays free when the relay has no port for the one given it.
+        while (state.micHolders[position] == 0 && !state.micLine.empty()) {
+            const int32_t next = state.micLine.front();
+            state.micLine.pop_front();
+            Session* waiting = sessionOf(state, next);
+            if (waiting && waiting->state.micMode == InLine)
+                giveMic(*waiting, position);
+        }
+    }
+}
+
 void RoomHouse::tellMic(Session& viewer, const Session& holder, int position)
 {
     const bool own = viewer.connection == holder.connection;
@@ -147,13 +163,7 @@ void RoomHouse::endMic(Session& session)
             m_outbox.send(connection, closed);
     }
     setMicMode(session, NoMic);
-    // The first in line who is still here takes the position.
-    while (!state.micLine.empty()) {
-        const int32_t next = state.micLine.front();
-        state.micLine.pop_front();
-        if (Session* waiting = sessionOf(state, next); waiting && waiting->state.micMode == InLine)
-            return giveMic(*waiting, position);
-    }
+    serveMicLine(state);
 }
 
 void RoomHouse::setMicMode(Session& session, int mode)

@@ -197,6 +197,7 @@ void TframeAVShow::ShowUser(bool own, int32_t uid, const QString& nickName, int 
     if (UserID != 0)
         CloseUser();
     setToolbarButtonsVisible(true);
+    ++m_showing;
     UserID = uid;
     NickName = nickName;
     MicKind = micKind;
@@ -214,6 +215,7 @@ void TframeAVShow::ShowUser(bool own, int32_t uid, const QString& nickName, int 
     AudioOn = !own;
     VideoOn = true;
     btnAudioSwitch->setChecked(own);
+    btnVideoSwitch->setChecked(false);
     if (m_engine && !called(m_engine->EnableAudio(own ? 0 : 1), "EnableAudio"))
         return;
     btnGift1->setEnabled(true);
@@ -232,6 +234,7 @@ void TframeAVShow::CloseUser()
 {
     setToolbarButtonsVisible(false);
     pnlTop->hide();
+    ++m_showing;
     UserID = 0;
     MicKind = -1;
     tmrToolbar.stop();
@@ -325,8 +328,15 @@ void TframeAVShow::capture()
 
 void TframeAVShow::OnVideoOut()
 {
-    // Answered after the control's event has returned.
-    QMetaObject::invokeMethod(this, &TframeAVShow::videoShown, Qt::QueuedConnection);
+    // Answered after the control's event has returned, unless the frame has
+    // been emptied or shows someone else by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, showing = m_showing] {
+            if (showing == m_showing && UserID != 0)
+                videoShown();
+        },
+        Qt::QueuedConnection);
 }
 
 void TframeAVShow::videoShown()

@@ -118,6 +118,7 @@ private:
     QMovie* m_back = nullptr;
     QMovie* m_badge = nullptr;
     QString m_captureFolder;
+    uint64_t m_showing = 0; // counts each ShowUser and CloseUser
     bool m_floating = false;
     bool m_moving = false;
     QPoint m_moveFrom;

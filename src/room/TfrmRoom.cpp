@@ -344,7 +344,11 @@ void TfrmRoom::wireConcerns()
             pnlUserList->SelectUser(uid);
         };
         frame->OnCancelMic = [this](int32_t uid, const QString&) {
-            if (m_connection.actions().MyInfo().userType > 29)
+            // The service takes no one's microphone by their own drop: one's
+            // own frame leaves the microphone instead.
+            if (uid == m_users.ownId())
+                m_connection.actions().CloseMyMic();
+            else if (m_connection.actions().MyInfo().userType > 29)
                 m_connection.actions().DropUserMic(uid);
         };
         frame->OnGiveGift = [this](int32_t uid) { m_giftShop->SendQuickGift(uid); };

@@ -199,6 +199,16 @@ TEST_F(VideoFrame, TheControlsEventsReachTheFrame)
     EXPECT_FALSE(frame.imgWait->isVisible());
     EXPECT_FALSE(frame.imgBack->isVisible());
     EXPECT_EQ(frame.gaugeSpectrum->pos(), QPoint(2, 186 - 20 - 2));
+
+    // A picture announced for a showing that has ended changes nothing.
+    control->events->OnVideoOut();
+    frame.CloseUser();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(frame.imgBack->isVisible()) << "emptied before the message came";
+    control->events->OnVideoOut();
+    show(frame, 1, false, 10003);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(frame.imgWait->isVisible()) << "the next user's picture has not come yet";
 }
 
 TEST_F(VideoFrame, SwitchesAndMenuDoNothingWhileEmpty)
@@ -222,6 +232,14 @@ TEST_F(VideoFrame, SwitchesAndMenuDoNothingWhileEmpty)
     EXPECT_EQ(control->calls.last(), QStringLiteral("EnableAudio 0"));
     frame.btnZoomIn->click();
     EXPECT_EQ(control->calls.last(), QStringLiteral("ZoomIn"));
+
+    // The next user starts with video on and the switch released.
+    show(frame, 1, false, 10003);
+    EXPECT_TRUE(frame.VideoOn);
+    EXPECT_FALSE(frame.btnVideoSwitch->isChecked());
+    control->calls.clear();
+    frame.btnVideoSwitch->click();
+    EXPECT_EQ(control->calls, QStringList{"EnableVideo 0"}) << "one click turns it off";
 }
 
 TEST_F(VideoFrame, TheMenuOffersCancellingOnlyOnAPublicMicrophone)

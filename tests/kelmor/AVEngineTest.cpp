@@ -136,6 +136,10 @@ TEST_F(AVControl, TheOwnMicrophoneIsShownAsItIsSentAndAWatcherSeesAndHearsIt)
     watcher->EnableVideo(0);
     watcher->EnableVideo(1);
     EXPECT_TRUE(waitUntil([&] { return watchEvents.videoOut == 2; }));
+    // Video off, then the next stream: shown from its first picture.
+    watcher->EnableVideo(0);
+    ASSERT_EQ(watcher->OpenStream(u"127.0.0.1", watching, 100, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return watchEvents.videoOut == 3; }));
 
     // A press and a click on the video; the zoomed view, 640 × 480.
     QTest::mouseClick(view(watchHost), Qt::LeftButton);

@@ -265,6 +265,12 @@ TEST(FrameAssembler, AsksForAKeyframeAtMostTwiceASecondWhileOneIsAwaited)
         assembler.add(*Decode(bytes));
     EXPECT_FALSE(assembler.awaitingKeyframe());
     EXPECT_FALSE(assembler.keyframeRequestDue(5000)) << "none is awaited";
+
+    // A frame the decoder refused: the next keyframe is awaited and asked for.
+    assembler.decodeFailed();
+    EXPECT_TRUE(assembler.keyframeRequestDue(6000));
+    for (const auto& bytes : SplitFrame(1, 0, false, coded))
+        EXPECT_FALSE(assembler.add(*Decode(bytes))) << "no frame that needs the lost one";
 }
 
 } // namespace

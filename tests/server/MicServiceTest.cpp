@@ -27,8 +27,10 @@ public:
     };
     uint16_t openPort(MicKey mic, int32_t user, bool publisher, uint32_t address) override
     {
-        if (failing)
+        if (failing || failures > 0) {
+            failures = std::max(failures - 1, 0);
             return 0;
+        }
         opened.emplace(next, Opened{mic, user, publisher, address});
         return next++;
     }
@@ -37,6 +39,7 @@ public:
 
     uint16_t next = 20000;
     bool failing = false;
+    int failures = 0; // the next ones fail
     std::map<uint16_t, Opened> opened;
     std::vector<uint16_t> revoked;
     std::vector<MicKey> revokedMics;
@@ -199,16 +202,22 @@ TEST_F(Mics, WithoutPortsNothingIsHalfShown)
     EXPECT_TRUE(outbox.to(3, Envelope::kMicClosed).empty());
     EXPECT_EQ(outbox.to(2, Envelope::kMicClosed).size(), 1u);
 
-    // The first in line whose port fails is not left waiting in mode 5.
+    // The first in line whose port fails is not left waiting in mode 5,
+    // and the position goes to the next in line.
     open(1);
     open(2);
     open(3); // all three positions taken
     enter(4, 10005);
+    enter(5, 10003);
     open(4); // in line
-    ports.failing = true;
+    open(5); // behind 10005
+    ports.failures = 1;
     close(1);
     EXPECT_EQ(house.userState(10005)->micMode, 0);
     EXPECT_EQ(lastNotice(4), QStringLiteral("麦克风服务暂不可用，请稍后再试！"));
+    EXPECT_EQ(house.userState(10003)->micMode, 1);
+    ASSERT_TRUE(shown(2, 0));
+    EXPECT_EQ(shown(2, 0)->user().id(), 10003);
 }
 
 TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)
