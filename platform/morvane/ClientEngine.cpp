@@ -415,21 +415,30 @@ void ClientEngine::SaveRoomSettings(const TRoomSettings* settings, uint8_t setti
     body->set_notices_changed(noticesChanged != 0);
     sendInRoom(request);
 }
-void ClientEngine::ConnectPrivateMic(int32_t)
+void ClientEngine::ConnectPrivateMic(int32_t uid)
 {
-    notAvailable("连接私麦");
+    Envelope request;
+    request.mutable_private_mic_connect()->set_user(uid);
+    sendInRoom(request);
 }
-void ClientEngine::DisconnectPrivateMic(int32_t)
+void ClientEngine::DisconnectPrivateMic(int32_t uid)
 {
-    notAvailable("断开私麦");
+    Envelope request;
+    request.mutable_private_mic_disconnect()->set_user(uid);
+    sendInRoom(request);
 }
-void ClientEngine::CutMicViewer(int32_t)
+void ClientEngine::CutMicViewer(int32_t uid)
 {
-    notAvailable("断开观看");
+    Envelope request;
+    request.mutable_mic_viewer_cut()->set_user(uid);
+    sendInRoom(request);
 }
-void ClientEngine::AnswerMicRequest(int32_t, uint8_t)
+void ClientEngine::AnswerMicRequest(int32_t uid, uint8_t agree)
 {
-    notAvailable("私麦请求");
+    Envelope request;
+    request.mutable_mic_answer()->set_user(uid);
+    request.mutable_mic_answer()->set_agree(agree != 0);
+    sendInRoom(request);
 }
 void ClientEngine::SetChatBan(int32_t uid, int32_t kind, int32_t durationMs, uint8_t ban)
 {
@@ -597,6 +606,14 @@ void ClientEngine::dispatch(const Envelope& envelope)
     case Envelope::kMicModeChanged:
         micModeChanged(envelope.mic_mode_changed());
         break;
+    case Envelope::kPrivateMicOpened:
+    case Envelope::kMicViewer:
+    case Envelope::kPrivateMicCut:
+    case Envelope::kMicConsentAsked:
+    case Envelope::kMicConsentGiven:
+        if (m_state == State::InRoom)
+            privateMic(envelope);
+        break;
     case Envelope::kDetail:
         if (m_state == State::InRoom) {
             const UserDetail& detail = envelope.detail();
@@ -739,6 +756,43 @@ void ClientEngine::micModeChanged(const MicModeChanged& message)
         m_me.MicMode = static_cast<int16_t>(message.mode());
     if (IClientViewSink* s = sink())
         s->OnMicModeChanged(message.id(), 0, 0, 0, static_cast<int16_t>(message.mode()));
+}
+
+// What the service tells of private microphones. The lines a link of which
+// names the line get the engine's own line number.
+void ClientEngine::privateMic(const Envelope& envelope)
+{
+    switch (envelope.body_case()) {
+    case Envelope::kPrivateMicOpened: {
+        const PrivateMicOpened& opened = envelope.private_mic_opened();
+        showHtml(PrivateMicOpenedHtml(PartyOf(opened.user()), opened.mode(), ++m_lineNumber), true,
+                 3);
+        break;
+    }
+    case Envelope::kMicViewer: {
+        const User& viewer = envelope.mic_viewer().user();
+        if (IClientViewSink* s = sink())
+            s->OnMicViewer(viewer.id(), viewer.nick().c_str(), static_cast<int16_t>(viewer.level()),
+                           static_cast<int16_t>(viewer.type()),
+                           static_cast<int16_t>(envelope.mic_viewer().action()));
+        break;
+    }
+    case Envelope::kPrivateMicCut: {
+        const User& holder = envelope.private_mic_cut().holder();
+        if (IClientViewSink* s = sink())
+            s->OnPrivateMicCut(holder.id(), holder.nick().c_str());
+        break;
+    }
+    case Envelope::kMicConsentAsked:
+        systemMessage(MicConsentAskedHtml(PartyOf(envelope.mic_consent_asked().viewer())));
+        break;
+    case Envelope::kMicConsentGiven:
+        systemMessage(
+            MicConsentGivenHtml(PartyOf(envelope.mic_consent_given().holder()), ++m_lineNumber));
+        break;
+    default:
+        break;
+    }
 }
 
 void ClientEngine::sealChanged(const SealChanged& message)

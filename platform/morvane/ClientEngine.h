@@ -141,6 +141,7 @@ private:
     void sealChanged(const RoomProtocol::SealChanged& message);
     void micVideo(const RoomProtocol::MicVideo& message);
     void micModeChanged(const RoomProtocol::MicModeChanged& message);
+    void privateMic(const RoomProtocol::Envelope& envelope);
     void settingsChanged(const RoomProtocol::SettingsChanged& message);
     void chatLine(const RoomProtocol::ChatLine& line);
     void roomText(const RoomProtocol::RoomText& text);
@@ -178,4 +179,5 @@ private:
     // two engines of one account are likely to meet, then counted up.
     uint64_t m_nextRequestId;
     uint64_t m_malformed = 0;
+    int m_lineNumber = 0; // the lines whose links and pictures name them
 };

@@ -8,6 +8,7 @@ constexpr int TemporaryManagerType = 29;
 constexpr int RoomManagerType = 30;
 constexpr int PublicMic = 1;
 constexpr int PublicMicLine = 5;
+constexpr int VipPrivateMic = 3;
 
 UserMenuEntry entryOf(RoomOperation operation)
 {
@@ -34,6 +35,12 @@ UserMenuEntry entryOf(RoomOperation operation)
     case RoomOperation::InviteToMic:
     case RoomOperation::DropMic:
         return UserMenuEntry::AddMic;
+    case RoomOperation::InviteToVipMic:
+        return UserMenuEntry::AddVIPMic;
+    case RoomOperation::DropPrivateMic:
+        return UserMenuEntry::CancelPriMic;
+    case RoomOperation::ConnectPrivateMic:
+        return UserMenuEntry::ReqMic;
     }
     return UserMenuEntry::DropUser;
 }
@@ -58,6 +65,12 @@ bool ownCondition(RoomOperation operation, const OperationParties& parties)
         return parties.target.micMode == 0 || parties.target.micMode == PublicMicLine;
     case RoomOperation::DropMic:
         return parties.target.micMode == PublicMic || parties.target.micMode == PublicMicLine;
+    // "邀请VIP私麦" for who is not on one yet; the other two need a private microphone.
+    case RoomOperation::InviteToVipMic:
+        return parties.target.micMode != VipPrivateMic;
+    case RoomOperation::DropPrivateMic:
+    case RoomOperation::ConnectPrivateMic:
+        return IsPrivateMicMode(parties.target.micMode);
     default:
         return true;
     }
@@ -87,8 +100,11 @@ OperationRefusal CheckRoomOperation(RoomOperation operation, const OperationPart
     if (!menu.offers(entryOf(operation)) || !ownCondition(operation, parties))
         return OperationRefusal::NoRight;
     // Nobody acts on an equal or a higher rank; the own address is no secret,
-    // and an invitation to the microphone takes nothing from anyone.
-    if (!oneself && operation != RoomOperation::InviteToMic &&
+    // and an invitation to a microphone or watching one takes nothing from anyone.
+    const bool takesNothing = operation == RoomOperation::InviteToMic ||
+                              operation == RoomOperation::InviteToVipMic ||
+                              operation == RoomOperation::ConnectPrivateMic;
+    if (!oneself && !takesNothing &&
         !Outranks(parties.sender.userType, parties.sender.userLevel, parties.target.userType,
                   parties.targetLevel))
         return OperationRefusal::NoRight;

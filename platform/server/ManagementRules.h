@@ -21,8 +21,11 @@ enum class RoomOperation
     AddRoomManager,
     QueryAddress,
     QueryDetail,
-    InviteToMic, // a public microphone, or the head of the line
-    DropMic,     // off a public microphone or out of the line
+    InviteToMic,       // a public microphone, or the head of the line
+    DropMic,           // off a public microphone or out of the line
+    InviteToVipMic,    // a private microphone for VIPs
+    DropPrivateMic,    // off a private microphone
+    ConnectPrivateMic, // watching a private microphone
 };
 
 enum class OperationRefusal

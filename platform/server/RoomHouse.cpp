@@ -180,6 +180,17 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return inviteToMic(sender, envelope.mic_invite());
     case Envelope::kMicDrop:
         return dropMic(sender, envelope.mic_drop().user());
+    case Envelope::kPrivateMicConnect:
+        return connectPrivateMic(sender, envelope.private_mic_connect().user());
+    case Envelope::kPrivateMicDisconnect:
+        if (Session* holder =
+                sessionOf(m_rooms.at(sender.room), envelope.private_mic_disconnect().user()))
+            stopWatching(sender, *holder, false);
+        return;
+    case Envelope::kMicViewerCut:
+        return cutMicViewer(sender, envelope.mic_viewer_cut().user());
+    case Envelope::kMicAnswer:
+        return answerMicRequest(sender, envelope.mic_answer());
     case Envelope::kSealStamp:
         return stampSeal(sender, envelope.seal_stamp());
     case Envelope::kSealClear:

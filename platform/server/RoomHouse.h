@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -119,8 +120,14 @@ private:
         int64_t chatBanEndMs = 0; // while state.chatBanned
         std::deque<Clock::time_point> recentLines;
         std::optional<Clock::time_point> lastShake;
-        uint16_t publishPort = 0;                      // while on a public microphone
+        uint16_t publishPort = 0;                      // while on a microphone
         std::array<uint16_t, PublicMics> watchPorts{}; // by position
+        MediaPorts::MicKey privateMic = 0;             // while on a private microphone
+        std::map<int32_t, uint16_t> privateWatchPorts; // holder's account → watching port
+        // While on a private microphone that needs consent: the viewers agreed
+        // to (until the microphone ends or they are cut) and those asking.
+        std::set<int32_t> micConsents;
+        std::set<int32_t> micRequests;
     };
     struct RoomState
     {
@@ -150,10 +157,23 @@ private:
     void cheque(Session& sender, const RoomProtocol::ChequeRequest& request);
     // Score for gold, for VIPs: two points a coin, in one transfer.
     void exchange(Session& sender, const RoomProtocol::ExchangeRequest& request);
-    // Public microphones: taken when one is free or waited for in line.
+    // Public microphones: taken when one is free or waited for in line;
+    // private ones (modes 2-4) at once.
     void openMic(Session& sender, int mode);
+    // A private microphone for the holder, whoever asked for it; the one
+    // the holder is on ends first.
+    void openPrivateMic(Session& holder, int mode);
+    void endPrivateMic(Session& holder);
+    // The viewer watches the holder's private microphone: at once, or for
+    // mode 4 once the holder agreed.
+    void connectPrivateMic(Session& viewer, int32_t holder);
+    void answerMicRequest(Session& holder, const RoomProtocol::MicAnswer& answer);
+    // The viewer stops watching the holder: by the viewer's own choice, or
+    // cut by the holder (who the viewer is then told of).
+    void stopWatching(Session& viewer, Session& holder, bool cut);
     void inviteToMic(Session& sender, const RoomProtocol::MicInviteRequest& request);
     void dropMic(Session& sender, int32_t target);
+    void cutMicViewer(Session& holder, int32_t viewer);
     // The user takes the position: a publishing port, and everyone who sees
     // the user a watching port.
     void giveMic(Session& holder, int position);

@@ -1,10 +1,12 @@
 // Public microphones: three positions a room's users take in turn, the
 // others waiting in line; each holder publishes to a port of the media relay
-// and everyone who sees the holder watches from a port of their own.
+// and everyone who sees the holder watches from a port of their own. The
+// requests of the private ones start here too.
 
 #include "RoomHouse.h"
 
 #include "Gbk.h"
+#include "UserRights.h"
 
 #include <QDebug>
 
@@ -15,27 +17,38 @@ namespace {
 constexpr int NoMic = 0;
 constexpr int PublicMic = 1;
 constexpr int InLine = 5;
+constexpr int VipPrivateMic = 3;
 constexpr int MicRightRank = 30; // room managers and up take a microphone in any room
 
 const QString NoFreeMic = QStringLiteral("本房间不允许自由上麦，请联系管理员邀请您上麦。");
-const QString PrivateMicClosed = QStringLiteral("私麦暂未开放。");
+const QString NoFreePrivateMic = QStringLiteral("本房间不允许自由上私麦，请联系管理员。");
+const QString UnknownMicMode = QStringLiteral("没有这种麦。");
 const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请稍后再试！");
 const QString InvitedToMic = QStringLiteral("%1(%2)邀请您主持节目。");
+const QString InvitedToVipMic = QStringLiteral("%1(%2)邀请您上VIP私麦。");
 const QString DroppedFromMic = QStringLiteral("%1(%2)取消了您的主持。");
 
 } // namespace
 
 void RoomHouse::openMic(Session& sender, int mode)
 {
+    const Room& room = m_rooms.at(sender.room).room;
+    if (IsPrivateMicMode(mode)) {
+        if (sender.state.micMode == mode)
+            return;
+        if (!room.freePrivateMic && !IsVip(sender.account.userLevel) && sender.rank < MicRightRank)
+            return notice(sender.connection, NoFreePrivateMic);
+        return openPrivateMic(sender, mode);
+    }
     if (mode != PublicMic)
-        return notice(sender.connection, PrivateMicClosed);
+        return notice(sender.connection, UnknownMicMode);
     if (sender.state.micMode == PublicMic || sender.state.micMode == InLine)
         return; // on it, or waiting already
-    const Room& room = m_rooms.at(sender.room).room;
     if (!room.freePublicMic && sender.rank < MicRightRank)
         return notice(sender.connection, NoFreeMic);
     if (!m_media)
         return notice(sender.connection, MicUnavailable);
+    endMic(sender); // a private one
     RoomState& state = m_rooms.at(sender.room);
     for (int position = 0; state.micLine.empty() && position < PublicMics; ++position) {
         if (state.micHolders[position] == 0)
@@ -49,13 +62,24 @@ void RoomHouse::openMic(Session& sender, int mode)
 
 void RoomHouse::inviteToMic(Session& sender, const MicInviteRequest& request)
 {
+    if (request.mode() == VipPrivateMic) {
+        Session* target = permitted(sender, RoomOperation::InviteToVipMic, request.user());
+        if (!target)
+            return;
+        if (!m_media)
+            return notice(sender.connection, MicUnavailable);
+        notice(target->connection,
+               InvitedToVipMic.arg(sender.account.nickName).arg(sender.account.number));
+        return openPrivateMic(*target, VipPrivateMic);
+    }
     if (request.mode() != PublicMic)
-        return notice(sender.connection, PrivateMicClosed);
+        return notice(sender.connection, UnknownMicMode);
     Session* target = permitted(sender, RoomOperation::InviteToMic, request.user());
     if (!target)
         return;
     if (!m_media)
         return notice(sender.connection, MicUnavailable);
+    endMic(*target); // a private one
     notice(target->connection,
            InvitedToMic.arg(sender.account.nickName).arg(sender.account.number));
     RoomState& state = m_rooms.at(sender.room);
@@ -70,7 +94,10 @@ void RoomHouse::inviteToMic(Session& sender, const MicInviteRequest& request)
 
 void RoomHouse::dropMic(Session& sender, int32_t target)
 {
-    Session* found = permitted(sender, RoomOperation::DropMic, target);
+    const Session* shown = sessionOf(m_rooms.at(sender.room), target);
+    const bool onPrivate = shown && IsPrivateMicMode(shown->state.micMode);
+    Session* found = permitted(
+        sender, onPrivate ? RoomOperation::DropPrivateMic : RoomOperation::DropMic, target);
     if (!found)
         return;
     notice(found->connection,
@@ -136,6 +163,8 @@ void RoomHouse::tellMic(Session& viewer, const Session& holder, int position)
 
 void RoomHouse::endMic(Session& session)
 {
+    if (IsPrivateMicMode(session.state.micMode))
+        return endPrivateMic(session);
     RoomState& state = m_rooms.at(session.room);
     const int32_t account = session.account.number;
     if (session.state.micMode == InLine) {
@@ -192,5 +221,21 @@ void RoomHouse::leaveMics(Session& session)
         if (port != 0)
             m_media->revoke(port);
         port = 0;
+    }
+    RoomState& state = m_rooms.at(session.room);
+    while (!session.privateWatchPorts.empty()) {
+        Session* holder = sessionOf(state, session.privateWatchPorts.begin()->first);
+        if (!holder) {
+            m_media->revoke(session.privateWatchPorts.begin()->second);
+            session.privateWatchPorts.erase(session.privateWatchPorts.begin());
+            continue;
+        }
+        stopWatching(session, *holder, false);
+    }
+    // What the user asked of others lapses, and what they agreed to.
+    for (const ConnectionId connection : state.sessions) {
+        Session& other = m_sessions.at(connection);
+        other.micRequests.erase(session.account.number);
+        other.micConsents.erase(session.account.number);
     }
 }

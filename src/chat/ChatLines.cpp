@@ -1,6 +1,7 @@
 #include "ChatLines.h"
 
 #include "AppPaths.h"
+#include "Vocabulary.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -173,6 +174,35 @@ QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink)
     if (entering && relayLink)
         line += QStringLiteral(" <a href=\"zb:enterroom_%1\">[转播]</a>").arg(user.id);
     return line;
+}
+
+QString PrivateMicOpenedHtml(const ChatParty& holder, int micMode, int lineNumber)
+{
+    return partyHeader(holder, true) + QStringLiteral("<FONT class=\"nickrgb\"> 上了%1，</FONT>"
+                                                      "<a href=\"mic:%2_%3\">视频连接</a>")
+                                           .arg(GetMicModeName(micMode).toHtmlEscaped(),
+                                                QString::number(holder.id),
+                                                QString::number(lineNumber));
+}
+
+QString MicConsentAskedHtml(const ChatParty& viewer)
+{
+    return partyHeader(viewer, true) +
+           QStringLiteral("<FONT class=\"nickrgb\"> 请求连接您的私麦：</FONT>"
+                          "<span id=\"action_%1\"><a href=\"rm:agree_%1\">同意</a> "
+                          "<a href=\"rm:refuse_%1\">拒绝</a></span>")
+               .arg(viewer.id);
+}
+
+QString MicConsentGivenHtml(const ChatParty& holder, int lineNumber)
+{
+    return QStringLiteral("<img id=\"need_arrow_%1\" name=\"need_arrow_%1\" src=\"%2\">")
+               .arg(QString::number(lineNumber),
+                    cachedAppPath(QStringLiteral("Dat/arrow.gif")).path.toHtmlEscaped()) +
+           partyHeader(holder, true) +
+           QStringLiteral("<FONT class=\"nickrgb\"> 同意了您的私麦连接请求，</FONT>"
+                          "<a href=\"mic1:%1_%2\">点击连接</a>")
+               .arg(QString::number(holder.id), QString::number(lineNumber));
 }
 
 QString DiceLineHtml(const ChatParty& user, int points)

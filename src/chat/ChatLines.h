@@ -61,6 +61,19 @@ QString IncomingChatHtml(const ChatParty& sender, const ChatParty& receiver,
 // with the "zb:enterroom_<id>" link that relays it as a temporary notice.
 QString EnterLeaveHtml(const ChatParty& user, bool entering, bool relayLink);
 
+// Private microphones. lineNumber makes the links and the arrow of one line
+// its own. To everybody else: "<user>(id) 上了<mode name>，" and the link
+// "mic:<id>_<n>" "视频连接" that watches it.
+QString PrivateMicOpenedHtml(const ChatParty& holder, int micMode, int lineNumber);
+// To the holder of a microphone that needs consent: "<viewer>(id)
+// 请求连接您的私麦：" and the element "action_<id>" holding the links
+// "rm:agree_<id>" "同意" and "rm:refuse_<id>" "拒绝".
+QString MicConsentAskedHtml(const ChatParty& viewer);
+// To the viewer the holder agreed to: the animated arrow "Dat/arrow.gif"
+// named "need_arrow_<n>", "<holder>(id) 同意了您的私麦连接请求，" and the link
+// "mic1:<id>_<n>" "点击连接".
+QString MicConsentGivenHtml(const ChatParty& holder, int lineNumber);
+
 // "<user>(id) 掷出了 N 点", the dice line the room shows everybody.
 QString DiceLineHtml(const ChatParty& user, int points);
 

@@ -72,6 +72,43 @@ protected:
     {
         request(from, [&](Envelope& m) { m.mutable_mic_drop()->set_user(user); });
     }
+    void connect(ConnectionId from, int32_t holder)
+    {
+        request(from, [&](Envelope& m) { m.mutable_private_mic_connect()->set_user(holder); });
+    }
+    void disconnect(ConnectionId from, int32_t holder)
+    {
+        request(from, [&](Envelope& m) { m.mutable_private_mic_disconnect()->set_user(holder); });
+    }
+    void cut(ConnectionId from, int32_t viewer)
+    {
+        request(from, [&](Envelope& m) { m.mutable_mic_viewer_cut()->set_user(viewer); });
+    }
+    void answer(ConnectionId from, int32_t viewer, bool agree)
+    {
+        request(from, [&](Envelope& m) {
+            m.mutable_mic_answer()->set_user(viewer);
+            m.mutable_mic_answer()->set_agree(agree);
+        });
+    }
+    void allowPrivateMics(bool allowed)
+    {
+        Room room = *db.room(1001);
+        room.freePrivateMic = allowed;
+        ASSERT_TRUE(db.saveRoomSettings(room));
+    }
+    // The viewer reports (user, action) the holder got, in order.
+    std::vector<std::pair<int32_t, int>> viewerReports(ConnectionId holder) const
+    {
+        std::vector<std::pair<int32_t, int>> reports;
+        for (const Envelope& m : outbox.to(holder, Envelope::kMicViewer))
+            reports.emplace_back(m.mic_viewer().user().id(), m.mic_viewer().action());
+        return reports;
+    }
+    size_t count(ConnectionId connection, Envelope::BodyCase kind) const
+    {
+        return outbox.to(connection, kind).size();
+    }
     // The last MicVideo a connection got for a position.
     std::optional<MicVideo> shown(ConnectionId connection, int position) const
     {
@@ -238,10 +275,11 @@ TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)
     } refused[] = {
         {"no free microphone", [&] { open(1); }, 1,
          "本房间不允许自由上麦，请联系管理员邀请您上麦。"},
-        {"a private mode", [&] { open(3, 2); }, 3, "私麦暂未开放。"},
+        {"no mode of that number", [&] { open(3, 7); }, 3, "没有这种麦。"},
         {"an invitation without the right", [&] { invite(1, 10002); }, 1,
          "您没有执行此操作的权限。"},
-        {"an invitation to a private mode", [&] { invite(4, 10002, 3); }, 4, "私麦暂未开放。"},
+        {"an invitation to a private mode but VIPs'", [&] { invite(4, 10002, 2); }, 4,
+         "没有这种麦。"},
         {"a drop of who holds none", [&] { drop(4, 10002); }, 4, "您没有执行此操作的权限。"},
         {"an invitation of the absent", [&] { invite(4, 10009); }, 4, "对方不在房间中。"},
     };
@@ -270,6 +308,179 @@ TEST_F(Mics, TakingInvitingAndDroppingFollowTheRights)
     EXPECT_EQ(modes(2, 10001).back(), 5);
     close(3);
     EXPECT_EQ(shown(2, 0)->user().id(), 10001) << "the head of the line takes the next free one";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mics, APrivateMicrophoneIsWatchedFromEachViewersOwnPort)
+{
+    allowPrivateMics(true);
+    enter(1, 10001);
+    enter(2, 10002);
+    enter(3, 10005);
+    open(1, 2);
+    const std::optional<MicVideo> own = shown(1, -1);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->user().id(), 10001);
+    EXPECT_TRUE(ports.opened.at(static_cast<uint16_t>(own->port())).publisher);
+    EXPECT_EQ(modes(2, 10001), std::vector<int>{2});
+    EXPECT_EQ(count(1, Envelope::kPrivateMicOpened), 0u) << "the holder gets no link";
+    ASSERT_EQ(count(2, Envelope::kPrivateMicOpened), 1u);
+    EXPECT_EQ(outbox.to(3, Envelope::kPrivateMicOpened).front().private_mic_opened().mode(), 2);
+
+    connect(2, 10001);
+    connect(2, 10001); // watching already: nothing more
+    ASSERT_EQ(count(2, Envelope::kMicVideo), 1u);
+    const MicVideo watched = outbox.to(2, Envelope::kMicVideo).front().mic_video();
+    EXPECT_EQ(watched.position(), -1);
+    const auto& port = ports.opened.at(static_cast<uint16_t>(watched.port()));
+    EXPECT_FALSE(port.publisher);
+    EXPECT_EQ(port.user, 10002);
+    EXPECT_EQ(port.mic, ports.opened.at(static_cast<uint16_t>(own->port())).mic);
+    ASSERT_EQ(viewerReports(1), (std::vector<std::pair<int32_t, int>>{{10002, 1}}));
+    EXPECT_EQ(outbox.to(1, Envelope::kMicViewer).back().mic_viewer().user().type(), 1)
+        << "the viewer's rank";
+
+    // Cut by the holder: the port goes and the viewer is told.
+    cut(1, 10002);
+    EXPECT_EQ(ports.revoked.back(), watched.port());
+    ASSERT_EQ(count(2, Envelope::kPrivateMicCut), 1u);
+    EXPECT_EQ(outbox.to(2, Envelope::kPrivateMicCut).front().private_mic_cut().holder().id(),
+              10001);
+    cut(1, 10002); // not watching: nothing
+    EXPECT_EQ(viewerReports(1).size(), 2u);
+
+    // Disconnected by the viewer, and a viewer who leaves.
+    connect(3, 10001);
+    disconnect(3, 10001);
+    connect(2, 10001);
+    request(2, [](Envelope& m) { m.mutable_leave(); });
+    EXPECT_EQ(viewerReports(1),
+              (std::vector<std::pair<int32_t, int>>{
+                  {10002, 1}, {10002, 0}, {10005, 1}, {10005, 0}, {10002, 1}, {10002, 0}}));
+    EXPECT_EQ(count(3, Envelope::kPrivateMicCut), 0u);
+
+    // The end: every watcher's frame closes, the holder hears of each viewer.
+    connect(3, 10001);
+    const size_t revokedMics = ports.revokedMics.size();
+    close(1);
+    EXPECT_EQ(ports.revokedMics.size(), revokedMics + 1);
+    EXPECT_EQ(outbox.to(3, Envelope::kMicClosed).back().mic_closed().position(), -1);
+    EXPECT_EQ(outbox.to(1, Envelope::kMicClosed).back().mic_closed().id(), 10001);
+    EXPECT_EQ(viewerReports(1).back(), (std::pair<int32_t, int>{10005, 0}));
+    EXPECT_EQ(house.userState(10001)->micMode, 0);
+
+    // Another mode ends the one held: the private frame closes, a public one opens.
+    open(1, 2);
+    connect(3, 10001);
+    open(1, 1);
+    EXPECT_EQ(outbox.to(3, Envelope::kMicClosed).back().mic_closed().position(), -1);
+    EXPECT_EQ(shown(3, 0)->user().id(), 10001);
+    EXPECT_EQ(modes(3, 10001).back(), 1);
+}
+
+TEST_F(Mics, VipAndConsentMicrophonesLetInOnlyWhoMayWatch)
+{
+    allowPrivateMics(true);
+    enter(1, 10001);
+    enter(2, 10002);
+    enter(3, 10005); // a VIP
+    open(1, 3);
+    connect(2, 10001);
+    EXPECT_EQ(lastNotice(2), QStringLiteral("该私麦仅允许VIP用户连接。"));
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 0u);
+    connect(3, 10001);
+    EXPECT_EQ(count(3, Envelope::kMicVideo), 1u);
+
+    // Consent: asked once while pending, then a port once agreed.
+    open(1, 4);
+    connect(2, 10001);
+    connect(2, 10001);
+    ASSERT_EQ(count(1, Envelope::kMicConsentAsked), 1u);
+    EXPECT_EQ(outbox.to(1, Envelope::kMicConsentAsked).front().mic_consent_asked().viewer().id(),
+              10002);
+    EXPECT_EQ(lastNotice(2), QStringLiteral("已向对方发出连接私麦的请求，请等待对方同意。"));
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 0u) << "no port without consent";
+    answer(1, 10002, true);
+    ASSERT_EQ(count(2, Envelope::kMicConsentGiven), 1u);
+    answer(1, 10002, true); // nothing pending: nothing
+    EXPECT_EQ(count(2, Envelope::kMicConsentGiven), 1u);
+    connect(2, 10001);
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 1u);
+
+    // Refused: a notice, and asking again is a new request.
+    connect(3, 10001);
+    answer(1, 10005, false);
+    EXPECT_EQ(lastNotice(3), QStringLiteral("演示用户(10001)拒绝了您的私麦连接请求。"));
+    connect(3, 10001);
+    EXPECT_EQ(count(1, Envelope::kMicConsentAsked), 3u);
+
+    // Cut, the consent goes with the port; the microphone's end drops the rest.
+    cut(1, 10002);
+    connect(2, 10001);
+    EXPECT_EQ(count(1, Envelope::kMicConsentAsked), 4u);
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 1u);
+    close(1);
+    open(1, 4);
+    answer(1, 10002, true);
+    EXPECT_EQ(count(2, Envelope::kMicConsentGiven), 1u) << "the request lapsed with the microphone";
+}
+
+TEST_F(Mics, PrivateMicrophonesFollowTheRights)
+{
+    allowPrivateMics(false);
+    enter(1, 10001); // rank 1
+    enter(2, 10002); // rank 1
+    enter(3, 10004); // a room manager, rank 30
+    enter(4, 10005); // a VIP
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        ConnectionId told;
+        const char* notice;
+    } refused[] = {
+        {"no free private microphone", [&] { open(1, 2); }, 1,
+         "本房间不允许自由上私麦，请联系管理员。"},
+        {"watching who holds none", [&] { connect(2, 10001); }, 2, "您没有执行此操作的权限。"},
+        {"the VIP microphone by a registered user", [&] { invite(2, 10001, 3); }, 2,
+         "您没有执行此操作的权限。"},
+        {"a drop of a private microphone without the right", [&] { drop(2, 10005); }, 2,
+         "您没有执行此操作的权限。"},
+    };
+    open(4, 2); // a VIP needs no free private microphone
+    ASSERT_EQ(house.userState(10005)->micMode, 2);
+    for (const auto& c : refused) {
+        c.act();
+        EXPECT_EQ(lastNotice(c.told), QString::fromUtf8(c.notice)) << c.what;
+    }
+    EXPECT_EQ(house.userState(10005)->micMode, 2);
+
+    // The VIP microphone and its drop are the owners' (and high VIP levels'):
+    // the owner invites once and drops it.
+    invite(3, 10001, 3);
+    EXPECT_EQ(lastNotice(3), QStringLiteral("您没有执行此操作的权限。")) << "a room manager";
+    enter(5, 10003);
+    invite(5, 10001, 3);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("演示室主(10003)邀请您上VIP私麦。"));
+    EXPECT_EQ(house.userState(10001)->micMode, 3);
+    ASSERT_TRUE(shown(1, -1));
+    invite(5, 10001, 3);
+    EXPECT_EQ(lastNotice(5), QStringLiteral("您没有执行此操作的权限。")) << "on it already";
+    drop(3, 10001);
+    EXPECT_EQ(lastNotice(3), QStringLiteral("您没有执行此操作的权限。")) << "a room manager";
+    drop(5, 10001);
+    EXPECT_EQ(lastNotice(1), QStringLiteral("演示室主(10003)取消了您的主持。"));
+    EXPECT_EQ(house.userState(10001)->micMode, 0);
+
+    // Answers and cuts about what is not one's own change nothing.
+    open(3, 4);
+    connect(2, 10004);
+    answer(1, 10002, true);
+    EXPECT_EQ(count(2, Envelope::kMicConsentGiven), 0u);
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 0u);
 }
 
 } // namespace

@@ -669,6 +669,25 @@ QList<QImage> userIconFrames(int code, const QString& title)
     return frames;
 }
 
+QList<QImage> arrowFrames()
+{
+    QList<QImage> frames;
+    for (const int shift : {0, 2, 4, 6, 4, 2}) {
+        QImage img(24, 16, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(150, 20, 20), 1));
+        p.setBrush(QColor(230, 40, 40));
+        const QPointF arrow[] = {{shift + 1.0, 5.5},  {shift + 9.0, 5.5},  {shift + 9.0, 1.5},
+                                 {shift + 16.5, 8.0}, {shift + 9.0, 14.5}, {shift + 9.0, 10.5},
+                                 {shift + 1.0, 10.5}};
+        p.drawPolygon(arrow, 7);
+        frames << img;
+    }
+    return frames;
+}
+
 } // namespace Pictures
 
 namespace Pictures {

@@ -40,6 +40,7 @@ QImage giftPicture(const QString& name, int giftId);
 // The room's pictures in the demo installation's "Dat" folder.
 QImage noteBackground();                                      // the room note's tile
 QList<QImage> userIconFrames(int code, const QString& title); // 16 x 16 rank icon
+QList<QImage> arrowFrames(); // 24 x 16, an arrow pointing right that moves to and fro
 
 // The chat pictures of the demo installation. The emoticons of "Emotions" are
 // numbered across their three sets; the top-left pixel of every frame is

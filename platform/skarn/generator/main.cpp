@@ -136,14 +136,16 @@ int writeGiftPictures(const QString& folder, const QStringList& catalogues)
     return ok ? 0 : 1;
 }
 
-// The room's pictures of the demo installation: "Dat/NoteBK.bmp" and the rank
-// icons "Dat/<code>.gif".
+// The room's pictures of the demo installation: "Dat/NoteBK.bmp", the rank
+// icons "Dat/<code>.gif" and the arrow of a private microphone's consent
+// "Dat/arrow.gif".
 int writeRoomPictures(const QString& folder)
 {
     const QDir dir(folder);
     QDir().mkpath(dir.filePath(QStringLiteral("Dat")));
     bool ok =
         save(Pictures::noteBackground(), dir.filePath(QStringLiteral("Dat/NoteBK.bmp")), "BMP");
+    ok = WriteGif(dir.filePath(QStringLiteral("Dat/arrow.gif")), Pictures::arrowFrames(), 15) && ok;
     const QList<int> levels{1030, 1040, 1050, 1060, 1070, 1080, 1090, 1095, 1096, 2025, 2030};
     const QList<int> types{25, 49, 50, 70, 80, 100, 200, 235, 255};
     for (const int level : levels) {
