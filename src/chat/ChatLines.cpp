@@ -196,7 +196,7 @@ QString MicConsentAskedHtml(const ChatParty& viewer)
 
 QString MicConsentGivenHtml(const ChatParty& holder, int lineNumber)
 {
-    return QStringLiteral("<img id=\"need_arrow_%1\" name=\"need_arrow_%1\" src=\"%2\">")
+    return QStringLiteral("<img id=\"need_arrow_%1\" src=\"%2\">")
                .arg(QString::number(lineNumber),
                     cachedAppPath(QStringLiteral("Dat/arrow.gif")).path.toHtmlEscaped()) +
            partyHeader(holder, true) +

@@ -189,6 +189,43 @@ void THtmlChatView::Clear()
     document()->setDefaultStyleSheet(styleSheet);
 }
 
+void THtmlChatView::UnlinkAnchors(const QStringList& hrefs)
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || !hrefs.contains(format.anchorHref()))
+                continue;
+            format.setAnchor(false);
+            format.setAnchorHref(QString());
+            format.setFontUnderline(false);
+            format.clearForeground();
+            QTextCursor cursor(document());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(format);
+        }
+    }
+}
+
+void THtmlChatView::RemoveNamedPicture(const QString& name)
+{
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isImageFormat() || !format.anchorNames().contains(name))
+                continue;
+            QTextCursor cursor(document());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            return;
+        }
+    }
+}
+
 void THtmlChatView::SelectAll()
 {
     if (!document()->isEmpty())

@@ -63,6 +63,12 @@ public:
     void Clear();
     void SelectAll();
     void CopySelection();
+    // The links to these addresses become plain text. An element's id is
+    // kept only as an anchor on its first character, so an element is
+    // found by the addresses of its links.
+    void UnlinkAnchors(const QStringList& hrefs);
+    // The picture whose id (kept as its anchor name) is name goes, with its character.
+    void RemoveNamedPicture(const QString& name);
     void ScrollToBottom();
 
     bool EnableScroll = true;

@@ -3,6 +3,7 @@
 // movies it plays; the room note and the rolling tip.
 
 #include "THtmlChatView.h"
+#include "ChatLines.h"
 #include "ChatMovie.h"
 #include "THTMLRoomNote.h"
 #include "TResDLL.h"
@@ -119,6 +120,44 @@ TEST_F(ChatView, LinksRaiseOnSelectAndNeverNavigate)
     ASSERT_EQ(chat.size(), 1);
     EXPECT_EQ(chat.first().at(0).toInt(), 10001);
     EXPECT_EQ(chat.first().at(1).toString(), QStringLiteral("演示%41用户"));
+}
+
+// The links of a private microphone's consent lines: the answered links turn
+// to text, the arrow goes with its character, the rest stays.
+TEST_F(ChatView, AnsweredLinksBecomeTextAndANamedPictureGoes)
+{
+    const ChatParty viewer{10002, QStringLiteral("演示用户二"), 1, 100, -1};
+    const ChatParty holder{10001, QStringLiteral("演示用户"), 1, 100, -1};
+    view.AddHtml(MicConsentAskedHtml(viewer));
+    view.AddHtml(MicConsentGivenHtml(holder, 7));
+    view.AddHtml(MicConsentGivenHtml(holder, 8));
+    const auto anchors = [&] {
+        QStringList hrefs;
+        for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().charFormat().isAnchor())
+                    hrefs << it.fragment().charFormat().anchorHref();
+            }
+        }
+        return hrefs;
+    };
+    ASSERT_TRUE(anchors().contains(QStringLiteral("rm:agree_10002")));
+    const QString asked = blocks().at(blocks().size() - 3);
+
+    view.UnlinkAnchors({QStringLiteral("rm:agree_10002"), QStringLiteral("rm:refuse_10002")});
+    EXPECT_FALSE(anchors().contains(QStringLiteral("rm:agree_10002")));
+    EXPECT_FALSE(anchors().contains(QStringLiteral("rm:refuse_10002")));
+    EXPECT_TRUE(anchors().contains(QStringLiteral("id:10002:演示用户二")))
+        << "the name's link stays";
+    EXPECT_EQ(blocks().at(blocks().size() - 3), asked) << "the text stays";
+
+    const int length = view.document()->characterCount();
+    view.RemoveNamedPicture(QStringLiteral("need_arrow_7"));
+    EXPECT_EQ(view.document()->characterCount(), length - 1);
+    view.RemoveNamedPicture(QStringLiteral("need_arrow_7"));
+    EXPECT_EQ(view.document()->characterCount(), length - 1) << "gone already";
+    EXPECT_TRUE(anchors().contains(QStringLiteral("mic1:10001_7"))) << "the link stays";
+    EXPECT_TRUE(view.document()->toHtml().contains(QStringLiteral("need_arrow_8")));
 }
 
 TEST_F(ChatView, TheGeneralMenuEnablesWhatCanBeDone)
