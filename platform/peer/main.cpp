@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -68,9 +69,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption notice(QStringLiteral("notice"),
                                     QStringLiteral("a temporary notice (room managers)"),
                                     QStringLiteral("text"));
-    const QCommandLineOption mic(QStringLiteral("mic"),
-                                 QStringLiteral("a microphone of this mode (1 public), published"),
-                                 QStringLiteral("mode"));
+    const QCommandLineOption mic(
+        QStringLiteral("mic"),
+        QStringLiteral("a microphone of this mode (1 public, 2-4 private), published"),
+        QStringLiteral("mode"));
     options.addOptions(
         {port, room, user, password, say, whisper, colourWord, loudspeaker, notice, mic, stay});
     options.process(application);
@@ -97,23 +99,31 @@ int main(int argc, char* argv[])
         QCoreApplication::exit(1);
     });
     // The own microphone publishes the pattern with the relay's number and the tone.
+    // Public positions 0-2, or -1 for a private microphone.
     MediaStream published({});
-    int ownPosition = -1;
-    QObject::connect(&peer.mics, &RoomMics::publicMicShown, [&](const MicVideo& video) {
+    std::optional<int> ownPosition;
+    const auto publish = [&](const MicVideo& video) {
         if (!video.isMe)
             return;
         std::printf("mic %d %s:%u\n", video.frameIndex, qPrintable(video.address), video.mediaPort);
         std::fflush(stdout);
         ownPosition = video.frameIndex;
         published.open(video.address, video.mediaPort, true);
-    });
-    QObject::connect(&peer.mics, &RoomMics::publicMicClosed, [&](int frameIndex) {
-        if (frameIndex != ownPosition)
+    };
+    const auto stop = [&](int position) {
+        if (ownPosition != position)
             return;
-        std::printf("mic %d closed\n", frameIndex);
+        std::printf("mic %d closed\n", position);
         std::fflush(stdout);
-        ownPosition = -1;
+        ownPosition.reset();
         published.close();
+    };
+    QObject::connect(&peer.mics, &RoomMics::publicMicShown, publish);
+    QObject::connect(&peer.mics, &RoomMics::privateMicShown, publish);
+    QObject::connect(&peer.mics, &RoomMics::publicMicClosed, stop);
+    QObject::connect(&peer.mics, &RoomMics::privateMicClosed, [&](int32_t uid) {
+        if (uid == options.value(user).toInt())
+            stop(-1);
     });
     QObject::connect(&connection, &RoomConnection::dismissed, [](const QString& text) {
         std::fprintf(stderr, "tivano-peer: %s\n", qPrintable(text));

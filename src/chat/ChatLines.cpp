@@ -185,19 +185,30 @@ QString PrivateMicOpenedHtml(const ChatParty& holder, int micMode, int lineNumbe
                                                 QString::number(lineNumber));
 }
 
+QStringList MicAnswerLinks(int32_t viewer)
+{
+    return {QStringLiteral("rm:agree_%1").arg(viewer), QStringLiteral("rm:refuse_%1").arg(viewer)};
+}
+
+QString MicArrowName(int lineNumber)
+{
+    return QStringLiteral("need_arrow_%1").arg(lineNumber);
+}
+
 QString MicConsentAskedHtml(const ChatParty& viewer)
 {
+    const QStringList links = MicAnswerLinks(viewer.id);
     return partyHeader(viewer, true) +
            QStringLiteral("<FONT class=\"nickrgb\"> 请求连接您的私麦：</FONT>"
-                          "<span id=\"action_%1\"><a href=\"rm:agree_%1\">同意</a> "
-                          "<a href=\"rm:refuse_%1\">拒绝</a></span>")
-               .arg(viewer.id);
+                          "<span id=\"action_%1\"><a href=\"%2\">同意</a> "
+                          "<a href=\"%3\">拒绝</a></span>")
+               .arg(QString::number(viewer.id), links[0], links[1]);
 }
 
 QString MicConsentGivenHtml(const ChatParty& holder, int lineNumber)
 {
-    return QStringLiteral("<img id=\"need_arrow_%1\" src=\"%2\">")
-               .arg(QString::number(lineNumber),
+    return QStringLiteral("<img id=\"%1\" src=\"%2\">")
+               .arg(MicArrowName(lineNumber),
                     cachedAppPath(QStringLiteral("Dat/arrow.gif")).path.toHtmlEscaped()) +
            partyHeader(holder, true) +
            QStringLiteral("<FONT class=\"nickrgb\"> 同意了您的私麦连接请求，</FONT>"

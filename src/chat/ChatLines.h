@@ -73,6 +73,10 @@ QString MicConsentAskedHtml(const ChatParty& viewer);
 // named "need_arrow_<n>", "<holder>(id) 同意了您的私麦连接请求，" and the link
 // "mic1:<id>_<n>" "点击连接".
 QString MicConsentGivenHtml(const ChatParty& holder, int lineNumber);
+// The addresses of the two answer links of the viewer's request.
+QStringList MicAnswerLinks(int32_t viewer);
+// The name of the consent arrow of line n.
+QString MicArrowName(int lineNumber);
 
 // "<user>(id) 掷出了 N 点", the dice line the room shows everybody.
 QString DiceLineHtml(const ChatParty& user, int points);

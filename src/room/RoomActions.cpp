@@ -183,6 +183,24 @@ void RoomActions::ConnectPrivateMic(int32_t uid)
         m_engine->ConnectPrivateMic(uid);
 }
 
+void RoomActions::DisconnectPrivateMic(int32_t uid)
+{
+    if (m_engine)
+        m_engine->DisconnectPrivateMic(uid);
+}
+
+void RoomActions::CutMicViewer(int32_t uid)
+{
+    if (m_engine)
+        m_engine->CutMicViewer(uid);
+}
+
+void RoomActions::AnswerMicRequest(int32_t uid, bool agree)
+{
+    if (m_engine)
+        m_engine->AnswerMicRequest(uid, agree ? 1 : 0);
+}
+
 void RoomActions::ShakeUser(int32_t uid)
 {
     if (m_engine)

@@ -132,7 +132,12 @@ public:
     void QueryUserDetail(int32_t uid);
     void InviteToMic(int32_t micMode, int32_t uid);
     void DropUserMic(int32_t uid);
+    // Private microphones: watching one and no longer, a viewer of the own
+    // cut off, the answer to a viewer asking to watch.
     void ConnectPrivateMic(int32_t uid);
+    void DisconnectPrivateMic(int32_t uid);
+    void CutMicViewer(int32_t uid);
+    void AnswerMicRequest(int32_t uid, bool agree);
     // The own microphone: mode 1 a public one (or the line), 2-4 a private kind.
     void OpenMyMic(int32_t micMode);
     void CloseMyMic();

@@ -3,6 +3,7 @@
 #include "AVEngineLibrary.h"
 #include "AppPaths.h"
 #include "ChatLines.h"
+#include "ChatLinks.h"
 #include "ConstUtils.h"
 #include "Launcher.h"
 #include "MessageBoxes.h"
@@ -25,7 +26,9 @@
 #include "TUserListPanel.h"
 #include "TframeAVShow.h"
 #include "TframeChatView.h"
+#include "TframeControl.h"
 #include "TfrmAbout.h"
+#include "TfrmPersonMic.h"
 #include "TfrmRoomInfo.h"
 #include "TgSkarn.h"
 
@@ -50,15 +53,6 @@ QFrame* panel(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    return frame;
-}
-
-// The place of a part that another piece of the window fills.
-QFrame* placeholder(const QString& name, QWidget* parent, QSize size)
-{
-    QFrame* frame = panel(name, parent);
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setMinimumSize(size);
     return frame;
 }
 
@@ -169,7 +163,8 @@ void TfrmRoom::buildLayout()
     frameAV1 = videoFrame(QStringLiteral("frameAV1"));
     frameAV2 = videoFrame(QStringLiteral("frameAV2"));
     frameAV3 = videoFrame(QStringLiteral("frameAV3"));
-    frameUserCtr = placeholder(QStringLiteral("frameUserCtr"), pnlLeft, {242, 48});
+    frameUserCtr = new TframeControl(m_data.imgLstMicro, pnlLeft);
+    frameUserCtr->setObjectName(QStringLiteral("frameUserCtr"));
     auto* left = new QVBoxLayout(pnlLeft);
     left->setContentsMargins(5, 0, 5, 0);
     left->setSpacing(0);
@@ -324,36 +319,32 @@ void TfrmRoom::wireConcerns()
             &RoomGiftShop::ShowGiftMessage);
     connect(m_userMenu, &RoomUserMenu::worldGiftRequested, m_giftShop,
             &RoomGiftShop::ShowWorldGift);
-    m_video = new RoomVideo(m_mics, {frameAV1, frameAV2, frameAV3}, this);
+    m_video = new RoomVideo(
+        m_mics, {frameAV1, frameAV2, frameAV3}, m_connection.actions(),
+        [this] { return m_users.ownId(); }, this,
+        [this](int32_t uid) { return makePrivateFrame(uid); }, this);
     connect(&m_users, &RoomUsers::nickNameChanged, m_video, &RoomVideo::NickChanged);
-    // Snapshots go beside the account's settings.
-    const QString accountSettings = TMaskOffSet::instance().path();
     for (TframeAVShow* frame : {frameAV1, frameAV2, frameAV3}) {
-        if (!accountSettings.isEmpty())
-            frame->SetCaptureFolder(
-                QFileInfo(accountSettings).dir().filePath(QStringLiteral("capture")));
-        frame->OnCaptureVideo = [this](const QString& path) {
-            m_chat.ChatFrameNotice(QStringLiteral("您拍的照片路径是: ") + path);
-        };
-        frame->OnSelectUserToChat = chooseTarget;
-        frame->OnSelectUserToGift = [this, chooseReceiver](int32_t uid, const QString& nickName) {
-            if (uid != m_users.ownId())
-                chooseReceiver(uid, nickName);
-        };
-        frame->OnFindUserInUserList = [this](int32_t uid, const QString&) {
-            pnlUserList->SelectUser(uid);
-        };
+        wireVideoFrame(frame);
         frame->OnCancelMic = [this](int32_t uid, const QString&) {
             // The service takes no one's microphone by their own drop: one's
             // own frame leaves the microphone instead.
             if (uid == m_users.ownId())
-                m_connection.actions().CloseMyMic();
+                m_video->RequestMyMic(0);
             else if (m_connection.actions().MyInfo().userType > 29)
                 m_connection.actions().DropUserMic(uid);
         };
-        frame->OnGiveGift = [this](int32_t uid) { m_giftShop->SendQuickGift(uid); };
-        frame->OnSelectGift = [this](const QPoint& at) { m_giftShop->ShowSimpleGift(at); };
     }
+    frameUserCtr->OnMicRequest = [this](int32_t code) { m_video->RequestMyMic(code); };
+    connect(m_video, &RoomVideo::micStateChanged, frameUserCtr, &TframeControl::SetMicState);
+    connect(&m_mics, &RoomMics::privateMicManagerEnabled, frameUserCtr->btnPersonMicmanager,
+            &QPushButton::setEnabled);
+    connect(frameUserCtr->btnPersonMicmanager, &QPushButton::clicked, this,
+            &TfrmRoom::showPersonMic);
+    connect(&m_mics, &RoomMics::viewersChanged, this, [this] {
+        if (m_personMic)
+            m_personMic->ShowViewers(m_mics.viewers().viewers());
+    });
     m_sealShop = new RoomSealShop(m_data, m_users, m_connection.actions(), this);
     connect(m_userMenu, &RoomUserMenu::sealRequested, m_sealShop, &RoomSealShop::ShowSeals);
     connect(m_userMenu, &RoomUserMenu::clearSealRequested, m_sealShop,
@@ -407,6 +398,7 @@ void TfrmRoom::onEntered(const RoomEntered& entry)
     lbID->setText(QString::number(me.userId));
     lbName->setText(me.nickName);
     btnRoomOwnerSetting->setVisible(MayEditRoomSettings(entry.userType));
+    frameUserCtr->btnPersonMicmanager->setEnabled(false);
     show();
     m_enteredTime = monotonicMs();
     emit roomEntered();
@@ -601,14 +593,88 @@ void TfrmRoom::btnRoomOwnerSettingClick()
 
 void TfrmRoom::chatLink(const QString& address)
 {
-    const QString scheme = address.section(u':', 0, 0);
-    if (scheme.compare(QLatin1String("id"), Qt::CaseInsensitive) == 0) {
-        const int32_t uid = address.section(u':', 1, 1).toInt();
-        if (uid > 0 && uid != m_users.ownId())
-            pnlUserList->SelectUser(uid);
-    } else if (scheme.compare(QLatin1String("zb"), Qt::CaseInsensitive) == 0) {
-        m_broadcasts->Relay(address.section(u':', 1));
+    const ChatLink link = ParseChatLink(address);
+    const bool other = link.number > 0 && link.number != m_users.ownId();
+    RoomActions& actions = m_connection.actions();
+    switch (link.kind) {
+    case ChatLink::Kind::User:
+        if (other)
+            pnlUserList->SelectUser(link.number);
+        break;
+    case ChatLink::Kind::Relay:
+        m_broadcasts->Relay(link.relay);
+        break;
+    case ChatLink::Kind::Answer:
+        if (other && link.answer)
+            actions.AnswerMicRequest(link.number, link.agree);
+        // Answered, or not to be answered: the request's links go, its text stays.
+        frameChatView->hcvPrivate->UnlinkAnchors(MicAnswerLinks(link.number));
+        break;
+    case ChatLink::Kind::Watch:
+    case ChatLink::Kind::WatchFromArrow:
+        if (other)
+            actions.ConnectPrivateMic(link.number);
+        if (link.kind == ChatLink::Kind::WatchFromArrow)
+            frameChatView->hcvPrivate->RemoveNamedPicture(MicArrowName(link.lineNumber));
+        break;
+    case ChatLink::Kind::None:
+        break;
     }
+}
+
+void TfrmRoom::wireVideoFrame(TframeAVShow* frame)
+{
+    // Snapshots go beside the account's settings.
+    const QString accountSettings = TMaskOffSet::instance().path();
+    if (!accountSettings.isEmpty())
+        frame->SetCaptureFolder(
+            QFileInfo(accountSettings).dir().filePath(QStringLiteral("capture")));
+    frame->OnCaptureVideo = [this](const QString& path) {
+        m_chat.ChatFrameNotice(QStringLiteral("您拍的照片路径是: ") + path);
+    };
+    frame->OnSelectUserToChat = [this](int32_t uid, const QString& nickName) {
+        if (uid != m_users.ownId())
+            frameChatView->SetChatTarget(uid, nickName);
+    };
+    frame->OnSelectUserToGift = [this](int32_t uid, const QString& nickName) {
+        if (uid != m_users.ownId())
+            m_giftShop->ChooseReceiver(uid, nickName);
+    };
+    frame->OnFindUserInUserList = [this](int32_t uid, const QString&) {
+        pnlUserList->SelectUser(uid);
+    };
+    frame->OnGiveGift = [this](int32_t uid) { m_giftShop->SendQuickGift(uid); };
+    frame->OnSelectGift = [this](const QPoint& at) { m_giftShop->ShowSimpleGift(at); };
+}
+
+TframeAVShow* TfrmRoom::makePrivateFrame(int32_t uid)
+{
+    auto* frame = new TframeAVShow(AVEngineFactory(), &m_data.resources(), this);
+    frame->setObjectName(QStringLiteral("f%1").arg(uid));
+    frame->resize(frameAV1->size());
+    frame->MakeFloating();
+    wireVideoFrame(frame);
+    frame->OnCloseVideo = [this](int32_t shown) { m_video->CloseVideo(shown); };
+    return frame;
+}
+
+void TfrmRoom::showPersonMic()
+{
+    // Mode 5 waits for a public microphone: not a private one.
+    const int16_t mode = m_connection.actions().MyInfo().micMode;
+    if (mode <= 1 || mode == 5) {
+        m_chat.ChatFrameNotice(QStringLiteral("您没有上私麦，不能查看私麦管理。"));
+        return;
+    }
+    if (!m_personMic) {
+        m_personMic = new TfrmPersonMic(this);
+        m_personMic->OnCutViewer = [this](int32_t uid) {
+            m_connection.actions().CutMicViewer(uid);
+        };
+    }
+    m_personMic->ShowViewers(m_mics.viewers().viewers());
+    m_personMic->show();
+    m_personMic->raise();
 }
 
 void TfrmRoom::showTopPanelMenu(const QPoint& pos)

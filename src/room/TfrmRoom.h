@@ -31,6 +31,8 @@ class RoomGiftShop;
 class RoomSealShop;
 class RoomVideo;
 class TframeAVShow;
+class TframeControl;
+class TfrmPersonMic;
 class RoomUserMenu;
 class TfrmRoomInfo;
 class RoomCreationHint;
@@ -99,7 +101,7 @@ public:
     TframeAVShow* frameAV1;
     TframeAVShow* frameAV2;
     TframeAVShow* frameAV3;
-    QFrame* frameUserCtr;
+    TframeControl* frameUserCtr;
     TframeChatView* frameChatView;
     QFrame* pnlRight;
     TUserListPanel* pnlUserList;
@@ -136,6 +138,12 @@ private:
     void showTopPanelMenu(const QPoint& pos);
     // A link clicked in a chat view.
     void chatLink(const QString& address);
+    // The handlers every video frame shares, public or floating.
+    void wireVideoFrame(TframeAVShow* frame);
+    // A floating frame "f<uid>" for a private microphone, sized as frameAV1.
+    TframeAVShow* makePrivateFrame(int32_t uid);
+    // "私麦管理": the own private microphone's viewers.
+    void showPersonMic();
     // The room's rule before the typed line goes, then the frame sends it.
     void sendTyped();
     void btnShakeSomeBodyClick();
@@ -164,6 +172,7 @@ private:
     RoomGiftShop* m_giftShop = nullptr;
     RoomSealShop* m_sealShop = nullptr;
     RoomVideo* m_video = nullptr;
+    TfrmPersonMic* m_personMic = nullptr; // made at the first opening
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;

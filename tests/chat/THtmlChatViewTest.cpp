@@ -144,7 +144,7 @@ TEST_F(ChatView, AnsweredLinksBecomeTextAndANamedPictureGoes)
     ASSERT_TRUE(anchors().contains(QStringLiteral("rm:agree_10002")));
     const QString asked = blocks().at(blocks().size() - 3);
 
-    view.UnlinkAnchors({QStringLiteral("rm:agree_10002"), QStringLiteral("rm:refuse_10002")});
+    view.UnlinkAnchors(MicAnswerLinks(10002));
     EXPECT_FALSE(anchors().contains(QStringLiteral("rm:agree_10002")));
     EXPECT_FALSE(anchors().contains(QStringLiteral("rm:refuse_10002")));
     EXPECT_TRUE(anchors().contains(QStringLiteral("id:10002:演示用户二")))
@@ -152,9 +152,9 @@ TEST_F(ChatView, AnsweredLinksBecomeTextAndANamedPictureGoes)
     EXPECT_EQ(blocks().at(blocks().size() - 3), asked) << "the text stays";
 
     const int length = view.document()->characterCount();
-    view.RemoveNamedPicture(QStringLiteral("need_arrow_7"));
+    view.RemoveNamedPicture(MicArrowName(7));
     EXPECT_EQ(view.document()->characterCount(), length - 1);
-    view.RemoveNamedPicture(QStringLiteral("need_arrow_7"));
+    view.RemoveNamedPicture(MicArrowName(7));
     EXPECT_EQ(view.document()->characterCount(), length - 1) << "gone already";
     EXPECT_TRUE(anchors().contains(QStringLiteral("mic1:10001_7"))) << "the link stays";
     EXPECT_TRUE(view.document()->toHtml().contains(QStringLiteral("need_arrow_8")));
