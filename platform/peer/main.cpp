@@ -7,7 +7,8 @@
 //
 //   tivano-peer --port <room port> [--room 1001] [--user 10002] [--password demo123]
 //               [--say TEXT]... [--whisper UID:NICK:TEXT]... [--colour-word N]...
-//               [--loudspeaker TEXT]... [--notice TEXT]... [--mic MODE] [--stay SECONDS]
+//               [--loudspeaker TEXT]... [--notice TEXT]... [--mic MODE] [--watch UID]...
+//               [--stay SECONDS]
 
 #include "Digest.h"
 #include "MediaStream.h"
@@ -73,8 +74,11 @@ int main(int argc, char* argv[])
         QStringLiteral("mic"),
         QStringLiteral("a microphone of this mode (1 public, 2-4 private), published"),
         QStringLiteral("mode"));
-    options.addOptions(
-        {port, room, user, password, say, whisper, colourWord, loudspeaker, notice, mic, stay});
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   QStringLiteral("asks to watch this user's private microphone"),
+                                   QStringLiteral("uid"));
+    options.addOptions({port, room, user, password, say, whisper, colourWord, loudspeaker, notice,
+                        mic, watch, stay});
     options.process(application);
     if (!options.isSet(port)) {
         std::fprintf(stderr, "tivano-peer: --port is required\n");
@@ -149,6 +153,8 @@ int main(int argc, char* argv[])
             actions.SendTempNotice(chatText(line));
         if (options.isSet(mic))
             actions.OpenMyMic(options.value(mic).toInt());
+        for (const QString& number : options.values(watch))
+            actions.ConnectPrivateMic(number.toInt());
         QTimer::singleShot(options.value(stay).toInt() * 1000, [&connection] {
             connection.BeginClose();
             QCoreApplication::quit();

@@ -1,7 +1,6 @@
 #include "TframeControl.h"
 
 #include "ImageList.h"
-#include "Vocabulary.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -24,12 +23,15 @@ constexpr MicItem MicItems[] = {
     {"下麦", 0},
 };
 
-// The button's own words for the state: the kind held, or an invitation.
+// The button's own words for the state: the kind held, as the menu names
+// it, or an invitation.
 QString micCaption(int state)
 {
-    if (state >= 1 && state <= 4)
-        return GetMicModeName(state) + QStringLiteral(" ▾");
-    return QStringLiteral("我要上麦 ▾");
+    for (const MicItem& item : MicItems) {
+        if (item.code == state && state > 0)
+            return QString::fromUtf8(item.caption);
+    }
+    return QStringLiteral("我要上麦");
 }
 
 } // namespace
