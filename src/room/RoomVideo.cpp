@@ -58,6 +58,7 @@ void RoomVideo::showPrivate(const MicVideo& video)
         delete frame;
         return;
     }
+    frame->OnCloseVideo = [this](int32_t uid) { CloseVideo(uid); };
     const QRect wanted(QPoint(m_private.PlaceLeft(place), m_private.PlaceTop(place)),
                        frame->size());
     frame->move(m_window ? ClampIntoClient(wanted, m_window->size()) : wanted.topLeft());

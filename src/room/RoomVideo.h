@@ -27,7 +27,8 @@ class RoomVideo : public QObject
 
 public:
     // makeFrame: a floating frame for a user's private microphone, with the
-    // room's handlers, on window (the client area the frames float over).
+    // room's handlers but its close, on window (the client area the frames
+    // float over).
     RoomVideo(RoomMics& mics, std::array<TframeAVShow*, 3> frames, RoomActions& actions,
               std::function<int32_t()> ownId, QWidget* window,
               std::function<TframeAVShow*(int32_t uid)> makeFrame, QObject* parent = nullptr);

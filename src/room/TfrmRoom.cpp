@@ -654,7 +654,6 @@ TframeAVShow* TfrmRoom::makePrivateFrame(int32_t uid)
     frame->resize(frameAV1->size());
     frame->MakeFloating();
     wireVideoFrame(frame);
-    frame->OnCloseVideo = [this](int32_t shown) { m_video->CloseVideo(shown); };
     return frame;
 }
 
