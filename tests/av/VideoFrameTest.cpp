@@ -298,6 +298,35 @@ TEST_F(VideoFrame, SnapshotsTakeTheNextFreeNameAndAreToldWhenWritten)
     EXPECT_EQ(another.SnapshotCount, 0) << "a counter per frame";
 }
 
+// A floating frame follows the pointer after a left press alone inside the
+// top 20 pixels of its strip or name; other presses leave it where it is.
+TEST_F(VideoFrame, AFloatingFrameIsDraggedByItsStrip)
+{
+    QWidget window;
+    window.resize(900, 700);
+    auto* frame = new TframeAVShow(createRecording, nullptr, &window);
+    frame->MakeFloating();
+    frame->move(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    show(*frame, 2);
+    const auto drag = [&](QWidget* on, QPoint at, Qt::KeyboardModifiers modifiers) {
+        QCursor::setPos(on->mapToGlobal(at));
+        QTest::mousePress(on, Qt::LeftButton, modifiers, at);
+        QCursor::setPos(on->mapToGlobal(at) + QPoint(30, 40));
+        QTest::mouseMove(on, at + QPoint(30, 40));
+        QTest::mouseRelease(on, Qt::LeftButton, modifiers, at + QPoint(30, 40));
+    };
+    drag(frame->pnlBottom, {120, 10}, Qt::NoModifier);
+    EXPECT_EQ(frame->pos(), QPoint(130, 140));
+    drag(frame->lblName, {5, 5}, Qt::NoModifier);
+    EXPECT_EQ(frame->pos(), QPoint(160, 180)) << "by the name too";
+    drag(frame->pnlBottom, {120, 0}, Qt::NoModifier);
+    EXPECT_EQ(frame->pos(), QPoint(160, 180)) << "not on the top edge itself";
+    drag(frame->pnlBottom, {120, 10}, Qt::ShiftModifier);
+    EXPECT_EQ(frame->pos(), QPoint(160, 180)) << "the left button alone";
+}
+
 TEST_F(VideoFrame, AFloatingFrameMayBeFreedByItsCloseEvent)
 {
     auto* frame = new TframeAVShow(createRecording, nullptr);
