@@ -332,13 +332,13 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
     client.clearEvents();
-    client.engine()->ConnectPrivateMic(10002);
+    client.engine()->UpdateMyInfo("", "", "", 0);
     EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
     ASSERT_TRUE(client.waitFor("OnShowMessage"));
     EXPECT_TRUE(client.eventsNamed("OnShowMessage")
                     .front()
                     .texts[0]
-                    .contains(QStringLiteral("“连接私麦”功能暂未开放。")));
+                    .contains(QStringLiteral("“修改资料”功能暂未开放。")));
 
     // The engine reads the client's sink variable at every call.
     client.clearEvents();
@@ -1106,17 +1106,64 @@ TEST_F(RoomEngine, APublicMicrophoneGoesThroughTheServiceAndItsRelay)
               (std::vector<int64_t>{10001, 1}));
 
     viewer.engine()->DropUserMic(10001);
-    viewer.engine()->OpenMyMic(2);
+    viewer.engine()->OpenMyMic(7);
     viewer.engine()->InviteToMic(1, 10001);
     EXPECT_TRUE(waitUntil([&] {
         return messagesWith(viewer, 0, QStringLiteral("您没有执行此操作的权限。")) == 2 &&
-               messagesWith(viewer, 0, QStringLiteral("私麦暂未开放。")) == 1;
+               messagesWith(viewer, 0, QStringLiteral("没有这种麦。")) == 1;
     })) << "each refused with its notice";
 
     holder.engine()->CloseMyMic();
     ASSERT_TRUE(viewer.waitFor("OnMicClosed"));
     EXPECT_EQ(viewer.eventsNamed("OnMicClosed").front().numbers, (std::vector<int64_t>{10001, 0}));
     EXPECT_TRUE(waitUntil([&] { return holder.engine()->GetMyInfo()->MicMode == 0; }));
+}
+
+// Private microphones asked for straight through the engines: the VIP one
+// refuses a registered user, consent is asked and given by the service's
+// lines, a cut viewer is told and its port goes.
+TEST_F(RoomEngine, PrivateMicrophonesThroughTheService)
+{
+    EngineClient holder;
+    EngineClient registered;
+    EngineClient vip;
+    ASSERT_TRUE(enterRoom(holder, 1001, 10001));
+    ASSERT_TRUE(enterRoom(registered, 1001, 10002));
+    ASSERT_TRUE(enterRoom(vip, 1001, 10005));
+    holder.engine()->OpenMyMic(3);
+    ASSERT_TRUE(holder.waitFor("OnMicVideo"));
+    EXPECT_EQ(holder.eventsNamed("OnMicVideo").front().numbers[5], -1) << "a private frame";
+    ASSERT_TRUE(waitUntil([&] { return messagesWith(vip, 3, QStringLiteral("mic:10001_")) == 1; }))
+        << "the line with its link";
+    registered.engine()->ConnectPrivateMic(10001);
+    EXPECT_TRUE(waitUntil([&] {
+        return messagesWith(registered, 0, QStringLiteral("该私麦仅允许VIP用户连接。")) == 1;
+    }));
+    vip.engine()->ConnectPrivateMic(10001);
+    ASSERT_TRUE(vip.waitFor("OnMicVideo"));
+    const uint16_t port = static_cast<uint16_t>(vip.eventsNamed("OnMicVideo").front().numbers[8]);
+    EXPECT_EQ(helloOnRelay(port), 10005u);
+    ASSERT_TRUE(holder.waitFor("OnMicViewer"));
+    // uid, level, extra (the rank), action
+    EXPECT_EQ(holder.eventsNamed("OnMicViewer").front().numbers,
+              (std::vector<int64_t>{10005, 1010, 1, 1}));
+    holder.engine()->CutMicViewer(10005);
+    ASSERT_TRUE(vip.waitFor("OnPrivateMicCut"));
+    EXPECT_EQ(vip.eventsNamed("OnPrivateMicCut").front().numbers.front(), 10001);
+    EXPECT_EQ(helloOnRelay(port), 0u) << "the cut viewer's port is gone";
+
+    // Mode 4: no port without the holder's consent, then the answer's line.
+    holder.engine()->OpenMyMic(4);
+    registered.clearEvents();
+    registered.engine()->ConnectPrivateMic(10001);
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(holder, 0, QStringLiteral("rm:agree_10002")) == 1; }));
+    EXPECT_FALSE(registered.has("OnMicVideo"));
+    holder.engine()->AnswerMicRequest(10002, 1);
+    ASSERT_TRUE(
+        waitUntil([&] { return messagesWith(registered, 0, QStringLiteral("mic1:10001_")) == 1; }));
+    registered.engine()->ConnectPrivateMic(10001);
+    EXPECT_TRUE(registered.waitFor("OnMicVideo"));
 }
 
 // tivano-peer on a public microphone publishes the test pattern and the
