@@ -721,6 +721,79 @@ void BM_ThreePublicFramesShareOfACore(benchmark::State& state)
 }
 BENCHMARK(BM_ThreePublicFramesShareOfACore)->Unit(benchmark::kSecond)->Iterations(1);
 
+// This process's resident memory in bytes.
+int64_t residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Ten floating frames, each watching a tivano-peer on a private microphone
+// that anyone may watch: the client's share of a core, and what each frame
+// adds to its resident memory (run alone for the memory figure).
+void BM_TenPrivateFrames(benchmark::State& state)
+{
+    ServerProcess server(100);
+    if (!startServer(server)) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    Program program;
+    TfrmRoom* room =
+        program.logIn(QStringLiteral("demo")) ? program.enter(1001, server.roomPort()) : nullptr;
+    if (!room) {
+        state.SkipWithError("the room was not entered");
+        return;
+    }
+    const std::vector<int32_t> holders{10002, 10004, 10005, 10009, 10010,
+                                       10011, 10012, 10013, 10017, 10018};
+    std::vector<std::unique_ptr<QProcess>> peers;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVANO_APP_DIR"), QStringLiteral(TIVANO_DIST_DIR));
+    for (const int32_t user : holders) {
+        auto peer = std::make_unique<QProcess>();
+        peer->setProcessEnvironment(environment);
+        peer->start(QStringLiteral(TIVANO_PEER),
+                    {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
+                     "--mic", "2", "--stay", "120"});
+        peers.push_back(std::move(peer));
+    }
+    const bool onMics = TestSupport::waitUntil(
+        [&] {
+            return std::all_of(holders.begin(), holders.end(), [&](int32_t user) {
+                const TUserListItem* listed = room->users().FindUser(user);
+                return listed && listed->MicMode == 2;
+            });
+        },
+        30000);
+    const int64_t before = residentBytes();
+    for (const int32_t user : holders)
+        room->connection().actions().ConnectPrivateMic(user);
+    const auto shown = [&] {
+        return std::all_of(holders.begin(), holders.end(), [&](int32_t user) {
+            const auto* frame = room->findChild<TframeAVShow*>(QStringLiteral("f%1").arg(user));
+            return frame && frame->gaugeSpectrum->isVisible();
+        });
+    };
+    if (!onMics || !TestSupport::waitUntil(shown, 30000)) {
+        state.SkipWithError("the ten private microphones were not shown");
+        return;
+    }
+    const int ms = BenchSmoke() ? 300 : 5000;
+    for (auto _ : state)
+        state.counters["core_percent"] = CoreShareOver(ms);
+    state.counters["mb_per_frame"] =
+        static_cast<double>(residentBytes() - before) / holders.size() / (1024.0 * 1024.0);
+    for (auto& peer : peers) {
+        peer->terminate();
+        peer->waitForFinished(5000);
+    }
+}
+BENCHMARK(BM_TenPrivateFrames)->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1153,8 +1153,13 @@ TEST_F(RoomEngine, PrivateMicrophonesThroughTheService)
     EXPECT_EQ(helloOnRelay(port), 0u) << "the cut viewer's port is gone";
 
     // Mode 4: no port without the holder's consent, then the answer's line.
-    holder.engine()->OpenMyMic(4);
     registered.clearEvents();
+    holder.engine()->OpenMyMic(4);
+    // Asked once the service has it in mode 4: the links are not one.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto changes = registered.eventsNamed("OnMicModeChanged");
+        return !changes.empty() && changes.back().numbers == std::vector<int64_t>{10001, 4};
+    }));
     registered.engine()->ConnectPrivateMic(10001);
     ASSERT_TRUE(
         waitUntil([&] { return messagesWith(holder, 0, QStringLiteral("rm:agree_10002")) == 1; }));
