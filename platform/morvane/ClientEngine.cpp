@@ -765,7 +765,7 @@ void ClientEngine::privateMic(const Envelope& envelope)
     switch (envelope.body_case()) {
     case Envelope::kPrivateMicOpened: {
         const PrivateMicOpened& opened = envelope.private_mic_opened();
-        showHtml(PrivateMicOpenedHtml(PartyOf(opened.user()), opened.mode(), ++m_lineNumber), true,
+        showHtml(PrivateMicOpenedHtml(PartyOf(opened.user()), opened.mode(), ++s_lineNumber), true,
                  3);
         break;
     }
@@ -788,7 +788,7 @@ void ClientEngine::privateMic(const Envelope& envelope)
         break;
     case Envelope::kMicConsentGiven:
         systemMessage(
-            MicConsentGivenHtml(PartyOf(envelope.mic_consent_given().holder()), ++m_lineNumber));
+            MicConsentGivenHtml(PartyOf(envelope.mic_consent_given().holder()), ++s_lineNumber));
         break;
     default:
         break;

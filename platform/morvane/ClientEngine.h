@@ -179,5 +179,7 @@ private:
     // two engines of one account are likely to meet, then counted up.
     uint64_t m_nextRequestId;
     uint64_t m_malformed = 0;
-    int m_lineNumber = 0; // the lines whose links and pictures name them
+    // The lines whose links and pictures name them: counted for the process,
+    // so that an engine replaced on reconnection names no line twice.
+    static inline std::atomic<int> s_lineNumber{0};
 };

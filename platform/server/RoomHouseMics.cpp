@@ -232,10 +232,8 @@ void RoomHouse::leaveMics(Session& session)
         }
         stopWatching(session, *holder, false);
     }
-    // What the user asked of others lapses, and what they agreed to.
-    for (const ConnectionId connection : state.sessions) {
-        Session& other = m_sessions.at(connection);
-        other.micRequests.erase(session.account.number);
-        other.micConsents.erase(session.account.number);
-    }
+    // What the user asked of others lapses; a consent given lasts until the
+    // microphone ends or the user is cut.
+    for (const ConnectionId connection : state.sessions)
+        m_sessions.at(connection).micRequests.erase(session.account.number);
 }

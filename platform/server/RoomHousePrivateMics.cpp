@@ -23,6 +23,7 @@ const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请
 const QString VipsOnly = QStringLiteral("该私麦仅允许VIP用户连接。");
 const QString ConsentAsked = QStringLiteral("已向对方发出连接私麦的请求，请等待对方同意。");
 const QString ConsentRefused = QStringLiteral("%1(%2)拒绝了您的私麦连接请求。");
+const QString UnseenAsking = QStringLiteral("隐身状态下不能请求连接需确认的私麦。");
 
 } // namespace
 
@@ -73,7 +74,7 @@ void RoomHouse::endPrivateMic(Session& holder)
         if (viewer.privateWatchPorts.erase(account) == 0)
             continue;
         m_outbox.send(connection, closed);
-        if (present) {
+        if (present && sees(holder, viewer)) {
             Envelope gone;
             *gone.mutable_mic_viewer()->mutable_user() = userOf(viewer);
             gone.mutable_mic_viewer()->set_action(0);
@@ -90,11 +91,17 @@ void RoomHouse::connectPrivateMic(Session& viewer, int32_t holderAccount)
     Session* holder = permitted(viewer, RoomOperation::ConnectPrivateMic, holderAccount);
     if (!holder || viewer.privateWatchPorts.contains(holderAccount))
         return; // refused, or watching already
+    if (!m_media || holder->privateMic == 0)
+        return notice(viewer.connection, MicUnavailable);
+    // A viewer the holder may not see watches unreported; asking needs being seen.
+    const bool seen = sees(*holder, viewer);
     const int mode = holder->state.micMode;
     if (mode == VipPrivateMic && !IsVip(viewer.account.userLevel))
         return notice(viewer.connection, VipsOnly);
     const int32_t account = viewer.account.number;
     if (mode == ConsentPrivateMic && !holder->micConsents.contains(account)) {
+        if (!seen)
+            return notice(viewer.connection, UnseenAsking);
         // Asked once while the answer is awaited.
         if (!holder->micRequests.insert(account).second)
             return;
@@ -112,6 +119,8 @@ void RoomHouse::connectPrivateMic(Session& viewer, int32_t holderAccount)
     video.mutable_mic_video()->set_position(PrivatePosition);
     video.mutable_mic_video()->set_port(port);
     m_outbox.send(viewer.connection, video);
+    if (!seen)
+        return;
     Envelope watching;
     *watching.mutable_mic_viewer()->mutable_user() = userOf(viewer);
     watching.mutable_mic_viewer()->set_action(1);
@@ -156,6 +165,8 @@ void RoomHouse::stopWatching(Session& viewer, Session& holder, bool cut)
         *told.mutable_private_mic_cut()->mutable_holder() = userOf(holder);
         m_outbox.send(viewer.connection, told);
     }
+    if (!sees(holder, viewer))
+        return; // never reported
     Envelope gone;
     *gone.mutable_mic_viewer()->mutable_user() = userOf(viewer);
     gone.mutable_mic_viewer()->set_action(0);

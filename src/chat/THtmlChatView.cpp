@@ -191,6 +191,14 @@ void THtmlChatView::Clear()
 
 void THtmlChatView::UnlinkAnchors(const QStringList& hrefs)
 {
+    // Found first and changed after: a changed format may merge fragments.
+    struct Link
+    {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Link> links;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -201,28 +209,49 @@ void THtmlChatView::UnlinkAnchors(const QStringList& hrefs)
             format.setAnchorHref(QString());
             format.setFontUnderline(false);
             format.clearForeground();
-            QTextCursor cursor(document());
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(format);
+            links.append({fragment.position(), fragment.length(), format});
         }
+    }
+    for (const Link& link : std::as_const(links)) {
+        QTextCursor cursor(document());
+        cursor.setPosition(link.position);
+        cursor.setPosition(link.position + link.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(link.format);
     }
 }
 
 void THtmlChatView::RemoveNamedPicture(const QString& name)
 {
+    // The last such picture: the newest line of that name.
+    int position = -1;
+    QString picture;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            if (!format.isImageFormat() || !format.anchorNames().contains(name))
-                continue;
-            QTextCursor cursor(document());
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + 1, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            return;
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && format.anchorNames().contains(name)) {
+                position = it.fragment().position();
+                picture = format.toImageFormat().name();
+            }
         }
+    }
+    if (position < 0)
+        return;
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    // Its movie stops unless another picture of the page shows the same file.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && format.toImageFormat().name() == picture)
+                return;
+        }
+    }
+    if (const auto held = m_movies.constFind(picture); held != m_movies.cend()) {
+        disconnect(held->frames);
+        held->movie->setShownBy(this, false);
+        m_movies.erase(held);
     }
 }
 

@@ -67,7 +67,8 @@ public:
     // kept only as an anchor on its first character, so an element is
     // found by the addresses of its links.
     void UnlinkAnchors(const QStringList& hrefs);
-    // The picture whose id (kept as its anchor name) is name goes, with its character.
+    // The picture whose id (kept as its anchor name) is name goes, with its
+    // character; the last one when there are several.
     void RemoveNamedPicture(const QString& name);
     void ScrollToBottom();
 

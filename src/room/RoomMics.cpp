@@ -1,6 +1,7 @@
 #include "RoomMics.h"
 
 #include "NetUtils.h"
+#include "UserMenuRules.h"
 
 QString MicAddressText(uint32_t addressA, uint32_t addressB, int loginNetType)
 {
@@ -36,7 +37,7 @@ void RoomMics::OwnMicMode(int16_t micMode)
 {
     if (micMode == -1)
         emit privateMicManagerEnabled(false);
-    else if (micMode > 1)
+    else if (IsPrivateMicMode(micMode)) // the line's mode 5 is not private
         emit privateMicManagerEnabled(true);
 }
 
@@ -57,5 +58,9 @@ void RoomMics::UserLeft(int32_t uid)
 
 void RoomMics::EndAll()
 {
+    // No one watches a microphone whose link is gone.
+    while (!m_viewers.viewers().isEmpty())
+        m_viewers.RemoveViewer(m_viewers.viewers().constFirst().UserID);
+    emit viewersChanged();
     emit allMicsClosed();
 }

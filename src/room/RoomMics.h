@@ -40,13 +40,13 @@ public:
     // Frame 0-2: that public frame empties; negative: uid's private frame closes.
     void MicClosed(int32_t uid, int16_t frameIndex);
     void PrivateMicCut(int32_t uid);
-    // The own mic mode: -1 disables the private-microphone manager, above 1 enables it.
+    // The own mic mode: -1 disables the private-microphone manager, a private mode enables it.
     void OwnMicMode(int16_t micMode);
     // Action 0 removes the viewer, action 1 adds it (now) unless listed.
     void MicViewer(const TMicViewerItem& viewer, int16_t action);
     // A user left: no longer a viewer, no frame shows them.
     void UserLeft(int32_t uid);
-    // The link is gone: every frame empties.
+    // The link is gone: every frame empties, no one watches.
     void EndAll();
 
     const TPersonMicManage& viewers() const { return m_viewers; }

@@ -49,10 +49,19 @@ void RoomVideo::showPublic(const MicVideo& video)
 
 void RoomVideo::showPrivate(const MicVideo& video)
 {
-    // A place first: a frame that would be refused is never made.
+    // A place first: a frame that would be refused is never made. Refused,
+    // nothing is left streaming unseen: the own microphone is left, another
+    // user's is no longer watched.
     const int place = m_private.FreePlace(video.uid);
-    if (place < 0 || !m_makeFrame)
+    if (place < 0 || !m_makeFrame) {
+        if (m_private.frame(video.uid))
+            return; // shown already
+        if (video.isMe)
+            RequestMyMic(0);
+        else
+            m_actions.DisconnectPrivateMic(video.uid);
         return;
+    }
     TframeAVShow* frame = m_makeFrame(video.uid);
     if (m_private.AddFrame(video.uid, frame) != place) {
         delete frame;

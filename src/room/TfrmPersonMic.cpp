@@ -45,7 +45,8 @@ TfrmPersonMic::TfrmPersonMic(QWidget* parent) : QDialog(parent)
     const int widths[Columns] = {90, 105, 60, 80};
     for (int column = 0; column < Columns; ++column)
         lvPersonMic->setColumnWidth(column, widths[column]);
-    lvPersonMic->horizontalHeader()->setStretchLastSection(true);
+    for (const int column : {Level, Since})
+        lvPersonMic->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignCenter);
 
     btnCutPersonMic = new QPushButton(QStringLiteral("断开"), this);
     btnCutPersonMic->setGeometry(279, 266, 75, 25);

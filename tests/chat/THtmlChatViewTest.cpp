@@ -158,6 +158,13 @@ TEST_F(ChatView, AnsweredLinksBecomeTextAndANamedPictureGoes)
     EXPECT_EQ(view.document()->characterCount(), length - 1) << "gone already";
     EXPECT_TRUE(anchors().contains(QStringLiteral("mic1:10001_7"))) << "the link stays";
     EXPECT_TRUE(view.document()->toHtml().contains(QStringLiteral("need_arrow_8")));
+
+    // Two lines of one name (an engine replaced on reconnection): the newer goes.
+    view.AddHtml(MicConsentGivenHtml(holder, 8));
+    view.RemoveNamedPicture(MicArrowName(8));
+    const QChar picture(QChar::ObjectReplacementCharacter);
+    EXPECT_TRUE(blocks().at(blocks().size() - 2).startsWith(picture));
+    EXPECT_FALSE(blocks().last().startsWith(picture));
 }
 
 TEST_F(ChatView, TheGeneralMenuEnablesWhatCanBeDone)

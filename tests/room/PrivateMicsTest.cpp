@@ -265,6 +265,22 @@ TEST_F(OwnMicrophone, APrivateFrameTheEngineClosedIsNotTouchedAgain)
     EXPECT_EQ(video->privateFrames().FreePlace(Me), 0);
 }
 
+TEST_F(OwnMicrophone, TheManagerButtonFollowsPrivateModesAndTheLinksEndEmptiesTheViewers)
+{
+    std::vector<bool> enabled;
+    QObject::connect(&mics, &RoomMics::privateMicManagerEnabled,
+                     [&](bool on) { enabled.push_back(on); });
+    for (const int16_t mode : {5, 1, 2, 0, 4, -1})
+        mics.OwnMicMode(mode);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false})) << "modes 2 and 4 on, -1 off";
+    TMicViewerItem viewer;
+    viewer.UserID = 10002;
+    mics.MicViewer(viewer, 1);
+    ASSERT_EQ(mics.viewers().viewers().size(), 1);
+    mics.EndAll();
+    EXPECT_TRUE(mics.viewers().viewers().isEmpty());
+}
+
 TEST_F(OwnMicrophone, EveryClosingPathLeavesNoFrameAndAFreePlace)
 {
     const int32_t other = 10002;
@@ -307,8 +323,9 @@ TEST_F(OwnMicrophone, FloatingFramesStayReachableWhenTheWindowShrinks)
     TframeAVShow* tenth = floating(10011);
     ASSERT_NE(tenth, nullptr);
     EXPECT_EQ(tenth->pos(), QPoint(248, 720 - 206)) << "place 9 lies below 720";
+    EXPECT_CALL(engine, DisconnectPrivateMic(10012));
     mics.ShowMicVideo(mic(10012, 2, -1));
-    EXPECT_EQ(floating(10012), nullptr) << "an eleventh is refused";
+    EXPECT_EQ(floating(10012), nullptr) << "an eleventh is refused, and not watched";
     window.resize(800, 480);
     EXPECT_EQ(tenth->pos(), QPoint(248, 480 - 206));
     EXPECT_EQ(floating(10004)->pos(), QPoint(800 - 242, 105));

@@ -422,10 +422,36 @@ TEST_F(Mics, VipAndConsentMicrophonesLetInOnlyWhoMayWatch)
     connect(2, 10001);
     EXPECT_EQ(count(1, Envelope::kMicConsentAsked), 4u);
     EXPECT_EQ(count(2, Envelope::kMicVideo), 1u);
+    // A consent outlasts the viewer's leaving; the microphone's end drops the rest.
+    connect(3, 10001);
+    answer(1, 10005, true);
+    request(3, [](Envelope& m) { m.mutable_leave(); });
+    enter(3, 10005);
+    connect(3, 10001);
+    EXPECT_EQ(count(3, Envelope::kMicVideo), 2u) << "watching again without asking";
     close(1);
     open(1, 4);
     answer(1, 10002, true);
     EXPECT_EQ(count(2, Envelope::kMicConsentGiven), 1u) << "the request lapsed with the microphone";
+}
+
+// A hidden patrol manager watches unreported, and may not ask for consent
+// it would have to be seen for.
+TEST_F(Mics, AHiddenViewerWatchesUnreported)
+{
+    allowPrivateMics(true);
+    enter(1, 10001);
+    enter(2, 10006, 1001, true);
+    open(1, 2);
+    connect(2, 10001);
+    EXPECT_EQ(count(2, Envelope::kMicVideo), 1u);
+    EXPECT_TRUE(viewerReports(1).empty());
+    disconnect(2, 10001);
+    EXPECT_TRUE(viewerReports(1).empty());
+    open(1, 4);
+    connect(2, 10001);
+    EXPECT_EQ(lastNotice(2), QStringLiteral("隐身状态下不能请求连接需确认的私麦。"));
+    EXPECT_EQ(count(1, Envelope::kMicConsentAsked), 0u);
 }
 
 TEST_F(Mics, PrivateMicrophonesFollowTheRights)
