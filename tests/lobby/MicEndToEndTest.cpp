@@ -256,6 +256,11 @@ TEST_F(MicWindows, PrivateMicrophonesAreWatchedCutAndAgreedTo)
     // A leaves the microphone: C's frame closes, A's button shows none.
     pickMic(a, 0);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return floating(a, 10001) == nullptr; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return a->connection().actions().MyInfo().micMode == 0; }, 10000));
+    a->frameUserCtr->btnPersonMicmanager->click();
+    EXPECT_TRUE(viewHolds(asked, QStringLiteral("您没有上私麦，不能查看私麦管理。")))
+        << "off the microphone";
     EXPECT_EQ(micSkin(a), QStringLiteral("button_mic_state_-1"));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return floating(c.get(), 10001) == nullptr; }, 10000));
 

@@ -275,8 +275,15 @@ TEST_F(OwnMicrophone, TheManagerButtonFollowsPrivateModesAndTheLinksEndEmptiesTh
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, false})) << "modes 2 and 4 on, -1 off";
     TMicViewerItem viewer;
     viewer.UserID = 10002;
+    viewer.Since = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
     mics.MicViewer(viewer, 1);
     ASSERT_EQ(mics.viewers().viewers().size(), 1);
+    // Reported twice: listed once, with the first time.
+    TMicViewerItem again = viewer;
+    again.Since = viewer.Since.addSecs(60);
+    mics.MicViewer(again, 1);
+    ASSERT_EQ(mics.viewers().viewers().size(), 1);
+    EXPECT_EQ(mics.viewers().viewers().front().Since, viewer.Since);
     mics.EndAll();
     EXPECT_TRUE(mics.viewers().viewers().isEmpty());
 }
