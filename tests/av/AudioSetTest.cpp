@@ -1,0 +1,181 @@
+// The sound settings over mixers held in memory: the lines each number
+// takes, the stereo mix by its names, the multiplexer rule, the modes, the
+// boost, and cards that lack what a call needs.
+
+#include "TAudioSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Mixer;
+using Control = MemoryBackend::Control;
+using Line = MemoryBackend::Line;
+
+Control volume(QList<int> values)
+{
+    return {{ControlType::Volume, static_cast<int>(values.size()), {}}, values};
+}
+Control mute()
+{
+    return {{ControlType::Mute, 1, {}}, {0}};
+}
+Control onOff()
+{
+    return {{ControlType::OnOff, 1, {}}, {0}};
+}
+Control multiplexer(QStringList items)
+{
+    QList<int> values(items.size(), 0);
+    values[0] = 1;
+    return {{ControlType::Multiplexer, 1, items}, values};
+}
+Line line(LineType type, const QString& name, QList<Control> controls, QList<Line> sources = {})
+{
+    return {{type, name, 2, 0}, controls, sources};
+}
+
+// A card as most are: speakers with wave-out and microphone sources,
+// wave-in with the microphone, a stereo mix and a line input. Sources are
+// listed by index; the search walks them from the last.
+MemoryBackend::Device usualCard()
+{
+    MemoryBackend::Device card;
+    card.destinations = {
+        line(LineType::Speakers, "Master", {volume({30000, 31000}), mute()},
+             {line(LineType::WaveOut, "PCM", {volume({20000, 20000}), mute()}),
+              line(LineType::Microphone, "Mic", {volume({10000, 10000}), mute(), onOff()})}),
+        line(LineType::WaveIn, "Capture", {volume({40000, 40000})},
+             {line(LineType::Microphone, "Mic", {volume({5000, 5000}), mute()}),
+              line(LineType::Analog, "Line In", {volume({6000, 6000}), mute()}),
+              line(LineType::Analog, "Stereo MIX", {volume({7000, 7000}), mute()})}),
+    };
+    return card;
+}
+
+const LineAddress SpeakerMic{0, 0, 1};
+const LineAddress WaveInMic{0, 1, 0};
+const LineAddress StereoMix{0, 1, 2};
+
+TEST(AudioSet, WithoutACardEverythingReadsZeroAndNothingIsWritten)
+{
+    MemoryBackend none;
+    const TAudioSet audio(none);
+    for (int number = 0; number < 5; ++number) {
+        EXPECT_EQ(audio.GetVolume(number), 0) << number;
+        audio.SetVolume(number, 1000);
+        audio.SetMute(number, true);
+    }
+    audio.SetSpeechMode();
+    audio.SetMicBoost(true);
+    EXPECT_FALSE(audio.GetMicBoost());
+}
+
+TEST(AudioSet, EachNumberReadsItsLineAndTheLargestChannel)
+{
+    MemoryBackend mixer;
+    mixer.devices = {usualCard()};
+    const TAudioSet audio(mixer);
+    const int expected[] = {31000, 5000, 10000, 20000, 7000};
+    for (int number = 0; number < 5; ++number)
+        EXPECT_EQ(audio.GetVolume(number), expected[number]) << number;
+    audio.SetVolume(TAudioSet::PlaybackMaster, 12345);
+    EXPECT_EQ(mixer.at({0, 0})->controls[0].values, (QList<int>{12345, 12345})) << "every channel";
+    audio.SetVolume(TAudioSet::RecordingStereoMix, 70000);
+    EXPECT_EQ(mixer.at(StereoMix)->controls[0].values, (QList<int>{65535, 65535}));
+}
+
+TEST(AudioSet, RecordingLinesWithoutTheirSourceTakeTheWaveInsOwnVolume)
+{
+    MemoryBackend mixer;
+    MemoryBackend::Device card = usualCard();
+    card.destinations[1].sources.removeAt(2); // no "Stereo MIX"
+    card.destinations[1].sources.removeAt(0); // no microphone
+    mixer.devices = {card};
+    const TAudioSet audio(mixer);
+    EXPECT_EQ(audio.GetVolume(TAudioSet::RecordingMicrophone), 40000);
+    EXPECT_EQ(audio.GetVolume(TAudioSet::RecordingStereoMix), 40000) << "\"Line In\" is no mix";
+
+    // A stereo mix by a Chinese name, but without a volume of its own.
+    mixer.devices[0].destinations[1].sources.append(
+        line(LineType::Analog, QStringLiteral("立体声混音"), {mute()}));
+    EXPECT_EQ(audio.GetVolume(TAudioSet::RecordingStereoMix), 40000);
+    audio.SetMute(TAudioSet::RecordingMicrophone, true); // nothing to mute
+    audio.SetMusicMode();
+    EXPECT_EQ(mixer.at({0, 1, 1})->controls[0].values, (QList<int>{0})) << "the mix unmuted";
+}
+
+TEST(AudioSet, TheModesMuteAndUnmuteTheSources)
+{
+    MemoryBackend mixer;
+    mixer.devices = {usualCard()};
+    const TAudioSet audio(mixer);
+    const auto muted = [&](const LineAddress& at) {
+        return mixer.at(at)->controls[1].values.front();
+    };
+    const struct
+    {
+        const char* mode;
+        void (TAudioSet::*set)() const;
+        int waveInMic, stereoMix, speakerMic;
+    } modes[] = {
+        {"music", &TAudioSet::SetMusicMode, 1, 0, 1},
+        {"speech", &TAudioSet::SetSpeechMode, 0, 1, 0},
+        {"karaoke", &TAudioSet::SetKaraokeMode, 0, 0, 0},
+    };
+    for (const auto& m : modes) {
+        (audio.*m.set)();
+        EXPECT_EQ(muted(WaveInMic), m.waveInMic) << m.mode;
+        EXPECT_EQ(muted(StereoMix), m.stereoMix) << m.mode;
+        EXPECT_EQ(muted(SpeakerMic), m.speakerMic) << m.mode;
+    }
+    audio.SetMute(TAudioSet::PlaybackMaster, true);
+    EXPECT_EQ(mixer.at({0, 0})->controls[1].values, QList<int>{1});
+    audio.SetMute(TAudioSet::PlaybackMicrophone, true);
+    EXPECT_EQ(muted(SpeakerMic), 1);
+
+    EXPECT_FALSE(audio.GetMicBoost());
+    audio.SetMicBoost(true);
+    EXPECT_TRUE(audio.GetMicBoost());
+    EXPECT_EQ(mixer.at(SpeakerMic)->controls[2].values, QList<int>{1});
+}
+
+TEST(AudioSet, AMultiplexerSelectsOneRecordingSource)
+{
+    MemoryBackend mixer;
+    MemoryBackend::Device card = usualCard();
+    card.destinations[1].controls.append(multiplexer(
+        {QStringLiteral("Stereo MIX"), QStringLiteral("Line In"), QStringLiteral("Mic")}));
+    mixer.devices = {card};
+    const TAudioSet audio(mixer);
+    const auto selected = [&] { return mixer.at({0, 1})->controls[1].values; };
+    audio.SetMute(TAudioSet::RecordingMicrophone, true);
+    EXPECT_EQ(selected(), (QList<int>{1, 0, 0})) << "muting changes nothing";
+    EXPECT_EQ(mixer.at(WaveInMic)->controls[1].values, QList<int>{0});
+    audio.SetMute(TAudioSet::RecordingMicrophone, false);
+    EXPECT_EQ(selected(), (QList<int>{0, 0, 1})) << "the microphone selected";
+    audio.SetKaraokeMode();
+    EXPECT_EQ(selected(), (QList<int>{1, 0, 0})) << "karaoke ends on the stereo mix";
+}
+
+TEST(AudioSet, DestinationsComeFromTheFirstCardThatHasBoth)
+{
+    MemoryBackend mixer;
+    MemoryBackend::Device speakersOnly;
+    speakersOnly.destinations = {line(LineType::Speakers, "Master", {volume({111, 111})})};
+    MemoryBackend::Device unreadable = usualCard();
+    unreadable.readable = false;
+    // Listed from the highest number: the speakers-only card, then the usual one.
+    mixer.devices = {usualCard(), unreadable, speakersOnly};
+    const TAudioSet audio(mixer);
+    EXPECT_EQ(audio.GetVolume(TAudioSet::PlaybackMaster), 31000);
+    audio.SetVolume(TAudioSet::PlaybackMaster, 500);
+    EXPECT_EQ(mixer.at({2, 0})->controls[0].values, (QList<int>{111, 111}));
+
+    // A card plugged in later is used by the next call.
+    mixer.devices.append(usualCard());
+    mixer.at({3, 0})->controls[0].values = {900, 800};
+    EXPECT_EQ(audio.GetVolume(TAudioSet::PlaybackMaster), 900);
+}
+
+} // namespace
