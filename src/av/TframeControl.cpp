@@ -5,7 +5,10 @@
 #include <QCursor>
 #include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,7 +48,8 @@ QString MicButtonSkin(int state)
     return {};
 }
 
-TframeControl::TframeControl(const ImageList& pictures, QWidget* parent) : QFrame(parent)
+TframeControl::TframeControl(const ImageList& pictures, Mixer::Backend& mixer, QWidget* parent)
+    : QFrame(parent), m_audio(mixer)
 {
     setProperty("skin", QStringLiteral("panel_room_left_bottom"));
     resize(Width, Height);
@@ -73,6 +77,50 @@ TframeControl::TframeControl(const ImageList& pictures, QWidget* parent) : QFram
     btnPersonMicmanager->setGeometry(154, 4, 76, 23);
     btnPersonMicmanager->setFocusPolicy(Qt::NoFocus);
     btnPersonMicmanager->setEnabled(false);
+
+    const auto toggle = [this](const QString& skin, const QString& glyph, const QString& hint,
+                               QPoint at) {
+        auto* button = new QPushButton(glyph, this);
+        button->setProperty("skin", skin);
+        button->setToolTip(hint);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setGeometry(at.x(), at.y(), 18, 18);
+        return button;
+    };
+    const auto slider = [this](const QString& hint, QPoint at) {
+        auto* bar = new QSlider(Qt::Horizontal, this);
+        bar->setProperty("skin", QStringLiteral("htrackbar"));
+        bar->setToolTip(hint);
+        bar->setRange(0, 65535);
+        bar->setSingleStep(655);
+        bar->setPageStep(6553);
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setGeometry(at.x(), at.y(), 49, 20);
+        return bar;
+    };
+    btnSendMute = toggle(QStringLiteral("button_volumesend"), QStringLiteral("话"),
+                         QStringLiteral("发送静音"), {5, 36});
+    tbSendVolume = slider(QStringLiteral("发送音量"), {24, 39});
+    btnReceiveMute = toggle(QStringLiteral("button_volumerece"), QStringLiteral("听"),
+                            QStringLiteral("接收静音"), {79, 36});
+    tbReceiveVolume = slider(QStringLiteral("接收音量"), {102, 37});
+    // What the mixer holds now; then every move is written at once.
+    tbReceiveVolume->setValue(m_audio.GetVolume(TAudioSet::PlaybackMaster));
+    tbSendVolume->setValue(std::max(m_audio.GetVolume(TAudioSet::RecordingMicrophone),
+                                    m_audio.GetVolume(TAudioSet::PlaybackMicrophone)));
+    connect(tbSendVolume, &QSlider::valueChanged, this, [this](int value) {
+        m_audio.SetVolume(TAudioSet::RecordingMicrophone, value);
+        m_audio.SetVolume(TAudioSet::PlaybackMicrophone, value);
+    });
+    connect(tbReceiveVolume, &QSlider::valueChanged, this,
+            [this](int value) { m_audio.SetVolume(TAudioSet::PlaybackMaster, value); });
+    connect(btnSendMute, &QPushButton::toggled, this, [this](bool muted) {
+        m_audio.SetMute(TAudioSet::RecordingMicrophone, muted);
+        m_audio.SetMute(TAudioSet::PlaybackMicrophone, muted);
+    });
+    connect(btnReceiveMute, &QPushButton::toggled, this,
+            [this](bool muted) { m_audio.SetMute(TAudioSet::PlaybackMaster, muted); });
 }
 
 void TframeControl::SetMicState(int state)

@@ -1,8 +1,11 @@
 #pragma once
 
 // The user control frame under the room's video frames: the own
-// microphone's button with its menu of kinds, and the private microphone
-// manager's button, which the room window handles.
+// microphone's button with its menu of kinds, the private microphone
+// manager's button, which the room window handles, and the sending and
+// receiving volumes with their mute toggles on the sound mixer.
+
+#include "TAudioSet.h"
 
 #include <QFrame>
 
@@ -11,6 +14,7 @@
 class ImageList;
 class QMenu;
 class QPushButton;
+class QSlider;
 
 // The skin name of the microphone button for a state: 1-4 their own, -1 and
 // 0 "button_mic_state_-1", anything else none.
@@ -21,8 +25,9 @@ class TframeControl : public QFrame
     Q_OBJECT
 
 public:
-    // pictures: the microphone kinds' pictures ("MicroType"), by request code.
-    explicit TframeControl(const ImageList& pictures, QWidget* parent = nullptr);
+    // pictures: the microphone kinds' pictures ("MicroType"), by request
+    // code; mixer: the sound mixer the volumes work on.
+    TframeControl(const ImageList& pictures, Mixer::Backend& mixer, QWidget* parent = nullptr);
 
     // The own microphone's kind (0: none) on the button.
     void SetMicState(int state);
@@ -33,4 +38,13 @@ public:
     QPushButton* btnMic;
     QPushButton* btnPersonMicmanager;
     QMenu* popMic;
+    // Pressed: muted. Sending: the recording and playback microphone lines;
+    // receiving: the playback master.
+    QPushButton* btnSendMute;
+    QSlider* tbSendVolume;
+    QPushButton* btnReceiveMute;
+    QSlider* tbReceiveVolume;
+
+private:
+    TAudioSet m_audio;
 };

@@ -163,7 +163,7 @@ void TfrmRoom::buildLayout()
     frameAV1 = videoFrame(QStringLiteral("frameAV1"));
     frameAV2 = videoFrame(QStringLiteral("frameAV2"));
     frameAV3 = videoFrame(QStringLiteral("frameAV3"));
-    frameUserCtr = new TframeControl(m_data.imgLstMicro, pnlLeft);
+    frameUserCtr = new TframeControl(m_data.imgLstMicro, Mixer::SystemMixer(), pnlLeft);
     frameUserCtr->setObjectName(QStringLiteral("frameUserCtr"));
     auto* left = new QVBoxLayout(pnlLeft);
     left->setContentsMargins(5, 0, 5, 0);

@@ -1,8 +1,14 @@
 // The sound settings over mixers held in memory: the lines each number
 // takes, the stereo mix by its names, the multiplexer rule, the modes, the
-// boost, and cards that lack what a call needs.
+// boost, and cards that lack what a call needs; the control frame's
+// volumes and mutes on them.
 
+#include "ImageList.h"
 #include "TAudioSet.h"
+#include "TframeControl.h"
+
+#include <QPushButton>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +182,31 @@ TEST(AudioSet, DestinationsComeFromTheFirstCardThatHasBoth)
     mixer.devices.append(usualCard());
     mixer.at({3, 0})->controls[0].values = {900, 800};
     EXPECT_EQ(audio.GetVolume(TAudioSet::PlaybackMaster), 900);
+}
+
+TEST(ControlFrameVolumes, SlidersAndMutesMoveTheMixersLines)
+{
+    MemoryBackend mixer;
+    mixer.devices = {usualCard()};
+    mixer.at(SpeakerMic)->controls[0].values = {12000, 9000};
+    const ImageList pictures{16, 16};
+    TframeControl control(pictures, mixer);
+    EXPECT_EQ(control.tbReceiveVolume->value(), 31000) << "the master's larger channel";
+    EXPECT_EQ(control.tbSendVolume->value(), 12000) << "the larger of both microphones";
+
+    control.tbSendVolume->setValue(30000);
+    EXPECT_EQ(mixer.at(WaveInMic)->controls[0].values, (QList<int>{30000, 30000}));
+    EXPECT_EQ(mixer.at(SpeakerMic)->controls[0].values, (QList<int>{30000, 30000}));
+    control.tbReceiveVolume->setValue(65535);
+    EXPECT_EQ(mixer.at({0, 0})->controls[0].values, (QList<int>{65535, 65535}));
+
+    control.btnSendMute->click();
+    EXPECT_EQ(mixer.at(WaveInMic)->controls[1].values, QList<int>{1});
+    EXPECT_EQ(mixer.at(SpeakerMic)->controls[1].values, QList<int>{1});
+    control.btnReceiveMute->click();
+    EXPECT_EQ(mixer.at({0, 0})->controls[1].values, QList<int>{1});
+    control.btnSendMute->click();
+    EXPECT_EQ(mixer.at(WaveInMic)->controls[1].values, QList<int>{0}) << "released: unmuted";
 }
 
 } // namespace

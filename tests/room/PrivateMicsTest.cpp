@@ -166,7 +166,8 @@ TEST(ControlFrame, TheButtonsSkinFollowsTheStateAndTheMenuGivesItsCodes)
                  {0, "button_mic_state_-1"},
                  {7, ""}};
     ImageList pictures{16, 16};
-    TframeControl control(pictures);
+    Mixer::MemoryBackend noCard;
+    TframeControl control(pictures, noCard);
     for (const auto& s : skins) {
         control.SetMicState(s.state);
         EXPECT_EQ(control.btnMic->property("skin").toString(), QString::fromUtf8(s.skin))
