@@ -77,6 +77,10 @@ TframeControl::TframeControl(const ImageList& pictures, Mixer::Backend& mixer, Q
     btnPersonMicmanager->setGeometry(154, 4, 76, 23);
     btnPersonMicmanager->setFocusPolicy(Qt::NoFocus);
     btnPersonMicmanager->setEnabled(false);
+    btnAdvanceSet = new QPushButton(QStringLiteral("高级设置"), this);
+    btnAdvanceSet->setProperty("skin", QStringLiteral("button_control_advance_set"));
+    btnAdvanceSet->setGeometry(154, 29, 76, 23);
+    btnAdvanceSet->setFocusPolicy(Qt::NoFocus);
 
     const auto toggle = [this](const QString& skin, const QString& glyph, const QString& hint,
                                QPoint at) {

@@ -37,6 +37,8 @@ public:
 
     QPushButton* btnMic;
     QPushButton* btnPersonMicmanager;
+    // "高级设置": handled by the room window.
+    QPushButton* btnAdvanceSet;
     QMenu* popMic;
     // Pressed: muted. Sending: the recording and playback microphone lines;
     // receiving: the playback master.

@@ -28,6 +28,7 @@
 #include "TframeChatView.h"
 #include "TframeControl.h"
 #include "TfrmAbout.h"
+#include "TfrmExpertSettings.h"
 #include "TfrmPersonMic.h"
 #include "TfrmRoomInfo.h"
 #include "TgSkarn.h"
@@ -341,6 +342,13 @@ void TfrmRoom::wireConcerns()
             &QPushButton::setEnabled);
     connect(frameUserCtr->btnPersonMicmanager, &QPushButton::clicked, this,
             &TfrmRoom::showPersonMic);
+    connect(frameUserCtr->btnAdvanceSet, &QPushButton::clicked, this, [this] {
+        // Made once, owned by the room window, shown without blocking.
+        if (!m_expertSettings)
+            m_expertSettings = new TfrmExpertSettings(Mixer::SystemMixer(), this);
+        m_expertSettings->show();
+        m_expertSettings->raise();
+    });
     connect(&m_mics, &RoomMics::viewersChanged, this, [this] {
         if (m_personMic)
             m_personMic->ShowViewers(m_mics.viewers().viewers());

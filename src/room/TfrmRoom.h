@@ -33,6 +33,7 @@ class RoomVideo;
 class TframeAVShow;
 class TframeControl;
 class TfrmPersonMic;
+class TfrmExpertSettings;
 class RoomUserMenu;
 class TfrmRoomInfo;
 class RoomCreationHint;
@@ -172,7 +173,8 @@ private:
     RoomGiftShop* m_giftShop = nullptr;
     RoomSealShop* m_sealShop = nullptr;
     RoomVideo* m_video = nullptr;
-    TfrmPersonMic* m_personMic = nullptr; // made at the first opening
+    TfrmPersonMic* m_personMic = nullptr;           // made at the first opening
+    TfrmExpertSettings* m_expertSettings = nullptr; // made at the first opening
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
     CloseCallback m_closeCallback;

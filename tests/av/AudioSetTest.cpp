@@ -4,11 +4,18 @@
 // volumes and mutes on them.
 
 #include "ImageList.h"
+#include "RecordingLauncher.h"
 #include "TAudioSet.h"
 #include "TframeControl.h"
+#include "TfrmExpertSettings.h"
 
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +214,79 @@ TEST(ControlFrameVolumes, SlidersAndMutesMoveTheMixersLines)
     EXPECT_EQ(mixer.at({0, 0})->controls[1].values, QList<int>{1});
     control.btnSendMute->click();
     EXPECT_EQ(mixer.at(WaveInMic)->controls[1].values, QList<int>{0}) << "released: unmuted";
+}
+
+TEST(ExpertSettings, ShowingReadsTheMixerAndWritesNothing)
+{
+    MemoryBackend mixer;
+    mixer.devices = {usualCard()};
+    mixer.at(SpeakerMic)->controls[2].values = {1}; // boosted
+    mixer.at(WaveInMic)->controls[1].values = {1};  // muted: karaoke would unmute it
+    TfrmExpertSettings dialog(mixer);
+    EXPECT_TRUE(dialog.rbKaraoke->isChecked());
+    dialog.show();
+    EXPECT_TRUE(dialog.ckMicBoost->isChecked());
+    EXPECT_EQ(dialog.tbMaster->value(), 31000);
+    EXPECT_EQ(dialog.tbWave->value(), 20000);
+    EXPECT_EQ(dialog.tbStereoMix->value(), 7000);
+    dialog.hide();
+    mixer.at(SpeakerMic)->controls[2].values = {0};
+    mixer.at({0, 0})->controls[0].values = {1234, 1000};
+    dialog.show();
+    EXPECT_FALSE(dialog.ckMicBoost->isChecked());
+    EXPECT_EQ(dialog.tbMaster->value(), 1234) << "read again at every showing";
+    EXPECT_EQ(mixer.at(WaveInMic)->controls[1].values, QList<int>{1}) << "no mode on opening";
+    EXPECT_EQ(mixer.at(SpeakerMic)->controls[2].values, QList<int>{0}) << "the boost untouched";
+    EXPECT_EQ(mixer.at({0, 0})->controls[0].values, (QList<int>{1234, 1000}));
+
+    // What the user changes is written at once.
+    dialog.rbSpeech->click();
+    EXPECT_EQ(mixer.at(StereoMix)->controls[1].values, QList<int>{1}) << "speech mutes the mix";
+    dialog.tbWave->setValue(5000);
+    EXPECT_EQ(mixer.at({0, 0, 0})->controls[0].values, (QList<int>{5000, 5000}));
+    dialog.ckMicBoost->click();
+    EXPECT_EQ(mixer.at(SpeakerMic)->controls[2].values, QList<int>{1});
+}
+
+TEST(ExpertSettings, TheFullerVolumeControlIsTheFirstOnThePath)
+{
+    const struct
+    {
+        QStringList present;
+        const char* program;
+        QStringList arguments;
+    } cases[] = {
+        {{"pavucontrol", "alsamixer", "x-terminal-emulator"}, "/p/pavucontrol", {}},
+        {{"alsamixer", "x-terminal-emulator"}, "/p/x-terminal-emulator", {"-e", "/p/alsamixer"}},
+        {{"alsamixer"}, nullptr, {}},
+        {{}, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        const auto call = VolumeControlProgram([&](const QString& name) {
+            return c.present.contains(name) ? "/p/" + name : QString();
+        });
+        ASSERT_EQ(call.has_value(), c.program != nullptr) << c.present.join(',').toStdString();
+        if (call) {
+            EXPECT_EQ(call->program, QString::fromUtf8(c.program));
+            EXPECT_EQ(call->arguments, c.arguments);
+        }
+    }
+
+    // The link starts it through the launcher.
+    QTemporaryDir bin;
+    QFile program(bin.filePath(QStringLiteral("pavucontrol")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8());
+    RecordingLauncher launcher;
+    MemoryBackend mixer;
+    TfrmExpertSettings dialog(mixer);
+    emit dialog.lblMoreVolume->linkActivated(QStringLiteral("more"));
+    qputenv("PATH", path);
+    EXPECT_EQ(launcher.started, QStringList{program.fileName()});
 }
 
 } // namespace
