@@ -72,8 +72,9 @@ public:
     virtual bool setValues(const LineAddress& address, int control, const QList<int>& values) = 0;
 };
 
-// The mixer the program uses: handed in at start-up; without one, a system
-// without devices.
+// The mixer the program uses: handed in at start-up, before any window
+// holds it (the one it replaces is freed); without one, a system without
+// devices.
 Backend& SystemMixer();
 void UseSystemMixer(std::unique_ptr<Backend> backend);
 
