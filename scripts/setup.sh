@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-webengine-dev qt6-webengine-dev-tools
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libvpx-dev libopus-dev libfftw3-dev
+  libvpx-dev libopus-dev libfftw3-dev libasound2-dev
   qt6-httpserver-dev qt6-websockets-dev
   libenet-dev libsimpleini-dev libpugixml-dev libssl-dev libsqlite3-dev
   libasound2-dev libgif-dev protobuf-compiler libprotobuf-dev

@@ -2,6 +2,7 @@
 // data module and the windows, in that order. The login dialog decides
 // whether the message loop runs at all.
 
+#include "AlsaMixer.h"
 #include "DebugLog.h"
 #include "IClientEngine.h"
 #include "RoomScheme.h"
@@ -66,6 +67,9 @@ int main(int argc, char* argv[])
     {
         ~EngineApplication() { SetApplication(nullptr); }
     } engineApplication;
+
+    // The sound mixer the rooms' volumes work on, before any window holds it.
+    Mixer::UseSystemMixer(Mixer::MakeAlsaBackend());
 
     TgSkarn dataModule(&application);
     if (!dataModule.skinData1.isEmpty())

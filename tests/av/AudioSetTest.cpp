@@ -3,6 +3,7 @@
 // boost, and cards that lack what a call needs; the control frame's
 // volumes and mutes on them.
 
+#include "AlsaMixer.h"
 #include "ImageList.h"
 #include "RecordingLauncher.h"
 #include "TAudioSet.h"
@@ -287,6 +288,38 @@ TEST(ExpertSettings, TheFullerVolumeControlIsTheFirstOnThePath)
     emit dialog.lblMoreVolume->linkActivated(QStringLiteral("more"));
     qputenv("PATH", path);
     EXPECT_EQ(launcher.started, QStringList{program.fileName()});
+}
+
+TEST(AlsaMapping, RangesScaleBothWaysAndNamesGiveTypes)
+{
+    const struct
+    {
+        long value, minimum, maximum;
+        int scaled;
+    } ranges[] = {
+        {0, 0, 31, 0},       {31, 0, 31, 65535},  {16, 0, 31, 33825}, {-6, -6, 87, 0},
+        {87, -6, 87, 65535}, {100, 0, 87, 65535}, {5, 5, 5, 0},
+    };
+    for (const auto& r : ranges) {
+        EXPECT_EQ(ScaleToMixer(r.value, r.minimum, r.maximum), r.scaled)
+            << r.value << " in " << r.minimum << ".." << r.maximum;
+        if (r.maximum > r.minimum && r.value <= r.maximum) {
+            EXPECT_EQ(ScaleFromMixer(r.scaled, r.minimum, r.maximum), r.value) << "and back";
+        }
+    }
+    EXPECT_EQ(ScaleFromMixer(70000, 0, 31), 31);
+    EXPECT_EQ(ScaleFromMixer(-1, -6, 87), -6);
+
+    const struct
+    {
+        const char* name;
+        LineType type;
+    } names[] = {{"Mic", LineType::Microphone},  {"Mic Boost", LineType::Microphone},
+                 {"mic2", LineType::Microphone}, {"PCM", LineType::WaveOut},
+                 {"Line", LineType::Analog},     {"Stereo Mix", LineType::Analog},
+                 {"Front Mic", LineType::Analog}};
+    for (const auto& n : names)
+        EXPECT_EQ(SourceTypeOf(QString::fromUtf8(n.name)), n.type) << n.name;
 }
 
 } // namespace
