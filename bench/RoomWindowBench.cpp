@@ -669,6 +669,20 @@ void BM_ProcessTreeMemory(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessTreeMemory)->Unit(benchmark::kSecond)->Iterations(1);
 
+// A tivano-peer of the demo installation in room 1001 on a microphone of the
+// mode, publishing the test pattern and the tone for two minutes.
+std::unique_ptr<QProcess> startMicPeer(const ServerProcess& server, int32_t user, int mode)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TIVANO_APP_DIR"), QStringLiteral(TIVANO_DIST_DIR));
+    auto peer = std::make_unique<QProcess>();
+    peer->setProcessEnvironment(environment);
+    peer->start(QStringLiteral(TIVANO_PEER),
+                {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
+                 "--mic", QString::number(mode), "--stay", "120"});
+    return peer;
+}
+
 // The client's CPU time over the wall time while its room shows three public
 // microphones, each a tivano-peer sending the test pattern and the tone:
 // decoding, painting, playing and the spectra, the relay in the server.
@@ -687,15 +701,8 @@ void BM_ThreePublicFramesShareOfACore(benchmark::State& state)
         return;
     }
     std::vector<std::unique_ptr<QProcess>> peers;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TIVANO_APP_DIR"), QStringLiteral(TIVANO_DIST_DIR));
     for (const int user : {10002, 10004, 10005}) {
-        auto peer = std::make_unique<QProcess>();
-        peer->setProcessEnvironment(environment);
-        peer->start(QStringLiteral(TIVANO_PEER),
-                    {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
-                     "--mic", "1", "--stay", "120"});
-        peers.push_back(std::move(peer));
+        peers.push_back(startMicPeer(server, user, 1));
         // One at a time, so that each takes the next position.
         TestSupport::waitUntil([&] { return room->users().FindUser(user) != nullptr; }, 15000);
     }
@@ -751,16 +758,8 @@ void BM_TenPrivateFrames(benchmark::State& state)
     const std::vector<int32_t> holders{10002, 10004, 10005, 10009, 10010,
                                        10011, 10012, 10013, 10017, 10018};
     std::vector<std::unique_ptr<QProcess>> peers;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TIVANO_APP_DIR"), QStringLiteral(TIVANO_DIST_DIR));
-    for (const int32_t user : holders) {
-        auto peer = std::make_unique<QProcess>();
-        peer->setProcessEnvironment(environment);
-        peer->start(QStringLiteral(TIVANO_PEER),
-                    {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
-                     "--mic", "2", "--stay", "120"});
-        peers.push_back(std::move(peer));
-    }
+    for (const int32_t user : holders)
+        peers.push_back(startMicPeer(server, user, 2));
     const bool onMics = TestSupport::waitUntil(
         [&] {
             return std::all_of(holders.begin(), holders.end(), [&](int32_t user) {

@@ -107,6 +107,13 @@ public:
 
 private:
     static constexpr int PublicMics = 3;
+    // Microphone modes, as the user records carry them.
+    static constexpr int NoMic = 0;
+    static constexpr int PublicMic = 1;
+    static constexpr int VipPrivateMic = 3;
+    static constexpr int ConsentPrivateMic = 4;
+    static constexpr int InLine = 5;
+    static inline const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请稍后再试！");
 
     struct Session
     {

@@ -14,16 +14,11 @@ using namespace RoomProtocol;
 
 namespace {
 
-constexpr int NoMic = 0;
-constexpr int PublicMic = 1;
-constexpr int InLine = 5;
-constexpr int VipPrivateMic = 3;
 constexpr int MicRightRank = 30; // room managers and up take a microphone in any room
 
 const QString NoFreeMic = QStringLiteral("本房间不允许自由上麦，请联系管理员邀请您上麦。");
 const QString NoFreePrivateMic = QStringLiteral("本房间不允许自由上私麦，请联系管理员。");
 const QString UnknownMicMode = QStringLiteral("没有这种麦。");
-const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请稍后再试！");
 const QString InvitedToMic = QStringLiteral("%1(%2)邀请您主持节目。");
 const QString InvitedToVipMic = QStringLiteral("%1(%2)邀请您上VIP私麦。");
 const QString DroppedFromMic = QStringLiteral("%1(%2)取消了您的主持。");

@@ -14,12 +14,8 @@ using namespace RoomProtocol;
 
 namespace {
 
-constexpr int NoMic = 0;
-constexpr int VipPrivateMic = 3;
-constexpr int ConsentPrivateMic = 4;
 constexpr int PrivatePosition = -1;
 
-const QString MicUnavailable = QStringLiteral("麦克风服务暂不可用，请稍后再试！");
 const QString VipsOnly = QStringLiteral("该私麦仅允许VIP用户连接。");
 const QString ConsentAsked = QStringLiteral("已向对方发出连接私麦的请求，请等待对方同意。");
 const QString ConsentRefused = QStringLiteral("%1(%2)拒绝了您的私麦连接请求。");
