@@ -105,21 +105,10 @@ bool hasSwitch(snd_mixer_elem_t* e, Side side)
 class CardMixer
 {
 public:
-    explicit CardMixer(int card)
+    CardMixer(AlsaCards& cards, int card) : m_mixer(cards.open(card))
     {
-        const QByteArray name = "hw:" + QByteArray::number(card);
-        if (snd_mixer_open(&m_mixer, 0) < 0) {
-            m_mixer = nullptr;
-            return;
-        }
-        if (snd_mixer_attach(m_mixer, name.constData()) < 0 ||
-            snd_mixer_selem_register(m_mixer, nullptr, nullptr) < 0 ||
-            snd_mixer_load(m_mixer) < 0) {
-            snd_mixer_close(m_mixer);
-            m_mixer = nullptr;
-            return;
-        }
-        build();
+        if (m_mixer)
+            build();
     }
     ~CardMixer()
     {
@@ -317,12 +306,40 @@ bool writeControl(const ElementControl& control, const QList<int>& values)
     return false;
 }
 
+class SystemCards final : public AlsaCards
+{
+public:
+    SystemCards() { snd_lib_error_set_handler(quiet); }
+
+    std::vector<int> numbers() override
+    {
+        std::vector<int> found;
+        int card = -1;
+        while (snd_card_next(&card) >= 0 && card >= 0)
+            found.push_back(card);
+        return found;
+    }
+    snd_mixer_t* open(int card) override
+    {
+        const QByteArray name = "hw:" + QByteArray::number(card);
+        snd_mixer_t* mixer = nullptr;
+        if (snd_mixer_open(&mixer, 0) < 0)
+            return nullptr;
+        if (snd_mixer_attach(mixer, name.constData()) < 0 ||
+            snd_mixer_selem_register(mixer, nullptr, nullptr) < 0 || snd_mixer_load(mixer) < 0) {
+            snd_mixer_close(mixer);
+            return nullptr;
+        }
+        return mixer;
+    }
+};
+
 class AlsaBackend final : public Backend
 {
 public:
-    AlsaBackend() { snd_lib_error_set_handler(quiet); }
+    explicit AlsaBackend(std::unique_ptr<AlsaCards> cards) : m_cards(std::move(cards)) {}
 
-    int deviceCount() override { return static_cast<int>(cards().size()); }
+    int deviceCount() override { return static_cast<int>(m_cards->numbers().size()); }
     int destinationCount(int device) override
     {
         return withCard<int>(
@@ -379,26 +396,17 @@ public:
     }
 
 private:
-    // The card numbers, in ascending order.
-    static std::vector<int> cards()
-    {
-        std::vector<int> found;
-        int card = -1;
-        while (snd_card_next(&card) >= 0 && card >= 0)
-            found.push_back(card);
-        return found;
-    }
     template <typename Result>
-    static Result withCard(int device, const std::function<Result(CardMixer&)>& use, Result none)
+    Result withCard(int device, const std::function<Result(CardMixer&)>& use, Result none)
     {
-        const std::vector<int> numbers = cards();
+        const std::vector<int> numbers = m_cards->numbers();
         if (device < 0 || device >= int(numbers.size()))
             return none;
-        CardMixer card(numbers[size_t(device)]);
+        CardMixer card(*m_cards, numbers[size_t(device)]);
         return use(card);
     }
     template <typename Use>
-    static auto withLine(const LineAddress& address, Use use) -> decltype(use(TopologyLine{}))
+    auto withLine(const LineAddress& address, Use use) -> decltype(use(TopologyLine{}))
     {
         using Result = decltype(use(TopologyLine{}));
         return withCard<Result>(
@@ -415,13 +423,20 @@ private:
             },
             std::nullopt);
     }
+
+    std::unique_ptr<AlsaCards> m_cards;
 };
 
 } // namespace
 
-std::unique_ptr<Backend> MakeAlsaBackend()
+std::unique_ptr<AlsaCards> SystemAlsaCards()
 {
-    return std::make_unique<AlsaBackend>();
+    return std::make_unique<SystemCards>();
+}
+
+std::unique_ptr<Backend> MakeAlsaBackend(std::unique_ptr<AlsaCards> cards)
+{
+    return std::make_unique<AlsaBackend>(std::move(cards));
 }
 
 } // namespace Mixer

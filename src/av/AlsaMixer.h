@@ -10,9 +10,26 @@
 
 #include "MixerBackend.h"
 
+#include <vector>
+
+struct _snd_mixer;
+
 namespace Mixer {
 
-std::unique_ptr<Backend> MakeAlsaBackend();
+// Where the backend finds its cards: their numbers in ascending order, and
+// one card's mixer with its simple elements loaded (nullptr when it cannot
+// be opened; the caller closes it). The system's cards by default; tests
+// hand in mixers of their own elements.
+class AlsaCards
+{
+public:
+    virtual ~AlsaCards() = default;
+    virtual std::vector<int> numbers() = 0;
+    virtual _snd_mixer* open(int card) = 0;
+};
+
+std::unique_ptr<AlsaCards> SystemAlsaCards();
+std::unique_ptr<Backend> MakeAlsaBackend(std::unique_ptr<AlsaCards> cards = SystemAlsaCards());
 
 // An element's range scaled to 0-65535 and back.
 int ScaleToMixer(long value, long minimum, long maximum);
