@@ -1,5 +1,6 @@
 #include "CaptureSources.h"
 
+#include "CameraChoice.h"
 #include "TestPattern.h"
 
 #include <QAudioDevice>
@@ -9,7 +10,6 @@
 #include <QCameraDevice>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
-#include <QSettings>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -47,11 +47,9 @@ bool CaptureSources::GeneratedOnly()
 void CaptureSources::startCamera()
 {
     const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    const int index = QSettings(QSettings::UserScope, QStringLiteral("ZedaRavu"))
-                          .value(QStringLiteral("VideoDrvIndex"), 0)
-                          .toInt();
-    if (index < 0 || index >= cameras.size())
-        return; // "禁用", or no such camera: the pattern
+    const int index = CameraChoice::FromSettings(static_cast<int>(cameras.size()));
+    if (index == CameraChoice::Disabled)
+        return; // the pattern
     m_camera = new QCamera(cameras[index], this);
     m_session = new QMediaCaptureSession(this);
     m_sink = new QVideoSink(this);

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the own microphone sends: the camera at "VideoDrvIndex" of the
-// settings (organisation "ZedaRavu", default 0) when Qt Multimedia lists
-// it, and the default audio input; otherwise, or once a device fails in
+// What the own microphone sends: the camera the user chose when Qt
+// Multimedia lists it, and the default audio input; otherwise, or once a device fails in
 // use, the test pattern and the tone. TIVANO_AV_GENERATED (read once, any
 // value) forces the generated sources, as tests need. Devices run on the
 // main thread; the stream takes pictures and sound on its coding thread.

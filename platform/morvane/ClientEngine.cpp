@@ -1,5 +1,6 @@
 #include "ClientEngine.h"
 
+#include "CameraChoice.h"
 #include "ChatLines.h"
 #include "DebugLog.h"
 #include "EngineRecords.h"
@@ -8,7 +9,9 @@
 #include "RoomSettingsRules.h"
 #include "UdpSocket.h"
 
+#include <QCameraDevice>
 #include <QCoreApplication>
+#include <QMediaDevices>
 #include <QObject>
 #include <QTime>
 #include <QTimer>
@@ -167,6 +170,8 @@ void ClientEngine::EnterRoom(int32_t room, int32_t uid, const char* roomPassword
     m_enter.set_password_digest(field(passwordDigest));
     m_enter.set_hidden(hidden != 0);
     m_enter.set_entry_count(entryCount);
+    m_enter.set_camera(CameraChoice::FromSettings(static_cast<int>(
+                           QMediaDevices::videoInputs().size())) != CameraChoice::Disabled);
     m_port = port;
     m_serverIndex = 0;
     m_users.clear();

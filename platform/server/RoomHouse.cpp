@@ -282,6 +282,7 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     session.rank = rank;
     // The right to hide is the account's, as the hall judges it, whatever the room makes of it.
     session.hidden = request.hidden() && MayEnterHidden(account->userType, account->userLevel);
+    session.state.camera = request.camera();
     if (const std::optional<int64_t> banEnd = m_database.chatBanEnd(room.number, account->number)) {
         if (*banEnd > m_wallClock()) {
             session.state.chatBanned = true;

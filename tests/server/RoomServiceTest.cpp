@@ -150,6 +150,21 @@ TEST_F(House, UserRecordsCarryMicrophoneCameraChatBanAndSeal)
     EXPECT_EQ(outbox.to(3, Envelope::kEntered).front().entered().me().seal_key(), 1005);
 }
 
+TEST_F(House, TheEntryTellsWhetherTheUserHasACamera)
+{
+    for (const bool camera : {true, false}) {
+        const ConnectionId connection = camera ? 1 : 2;
+        request(connection, [&](Envelope& message) {
+            ASSERT_TRUE(decodeMessage(entryRequest(10001 + connection), &message));
+            message.mutable_enter()->set_camera(camera);
+        });
+        ASSERT_NE(house.userState(10001 + connection), nullptr);
+        EXPECT_EQ(house.userState(10001 + connection)->camera, camera);
+        EXPECT_EQ(outbox.to(connection, Envelope::kEntered).front().entered().me().camera(),
+                  camera);
+    }
+}
+
 TEST_F(House, ABannedUserIsRefusedWhateverTheClientDoes)
 {
     enter(1, 10001);
