@@ -1,6 +1,7 @@
 #include "AVEngine.h"
 
 #include "AudioCodec.h"
+#include "Letterbox.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -34,14 +35,7 @@ void PictureView::setPicture(const QImage& picture)
 void PictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (m_picture.isNull())
-        return;
-    const QSize fitted = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2),
-                       fitted);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_picture);
+    PaintLetterboxed(painter, rect(), m_picture);
 }
 
 void PictureView::mousePressEvent(QMouseEvent*)

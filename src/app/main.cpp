@@ -3,6 +3,7 @@
 // whether the message loop runs at all.
 
 #include "AlsaMixer.h"
+#include "Cameras.h"
 #include "DebugLog.h"
 #include "IClientEngine.h"
 #include "RoomScheme.h"
@@ -70,6 +71,11 @@ int main(int argc, char* argv[])
 
     // The sound mixer the rooms' volumes work on, before any window holds it.
     Mixer::UseSystemMixer(Mixer::MakeAlsaBackend());
+    // The cameras and their settings that the video device dialog offers.
+    const std::unique_ptr<Video::Cameras> cameras = Video::MakeQtCameras();
+    const std::unique_ptr<Video::CameraControls> cameraControls = Video::MakeV4l2Controls();
+    Video::UseSystemCameras(cameras.get());
+    Video::UseSystemCameraControls(cameraControls.get());
 
     TgSkarn dataModule(&application);
     if (!dataModule.skinData1.isEmpty())

@@ -1,6 +1,8 @@
 #include "TfrmExpertSettings.h"
 
+#include "AppPaths.h"
 #include "Launcher.h"
+#include "TfrmVideoWizzard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -108,6 +110,17 @@ TfrmExpertSettings::TfrmExpertSettings(Mixer::Backend& mixer, QWidget* parent)
             [](const QString& name) { return QStandardPaths::findExecutable(name); });
         if (call)
             Launcher::instance().startProgram(call->program, call->arguments);
+    });
+
+    lblLocalVideo = new QLabel(QStringLiteral("<a href=\"video\">打开本地视频</a>"), this);
+    lblLocalVideo->setGeometry(150, 350, 120, 20);
+    connect(lblLocalVideo, &QLabel::linkActivated, this, [this] {
+        if (!m_videoDialog)
+            m_videoDialog =
+                new TfrmVideoWizzard(Video::SystemCameras(), Video::SystemCameraControls(),
+                                     AppPaths::appPath(QStringLiteral("AVSet.ini")), this);
+        m_videoDialog->show();
+        m_videoDialog->raise();
     });
 
     btnClose = new QPushButton(QStringLiteral("关闭"), this);

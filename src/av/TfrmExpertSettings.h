@@ -1,7 +1,7 @@
 #pragma once
 
 // "高级设置": the sound mode, five mixer volumes and the microphone boost,
-// and the desktop's fuller volume control.
+// the desktop's fuller volume control, and the video device dialog.
 
 #include "TAudioSet.h"
 
@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TfrmVideoWizzard;
 
 // The desktop's volume control: pavucontrol, else alsamixer in a terminal,
 // whichever findExecutable finds first (its path, or empty when missing).
@@ -45,6 +46,7 @@ public:
     QSlider* tbRecordingMic;
     QCheckBox* ckMicBoost;
     QLabel* lblMoreVolume;
+    QLabel* lblLocalVideo;
     QPushButton* btnClose;
 
 protected:
@@ -53,4 +55,5 @@ protected:
 
 private:
     TAudioSet m_audio;
+    TfrmVideoWizzard* m_videoDialog = nullptr; // made on first use
 };
