@@ -5,6 +5,7 @@
 
 #include "AlsaMixer.h"
 #include "ImageList.h"
+#include "MemoryMixerCards.h"
 #include "RecordingLauncher.h"
 #include "TAudioSet.h"
 #include "TframeControl.h"
@@ -23,53 +24,7 @@
 namespace {
 
 using namespace Mixer;
-using Control = MemoryBackend::Control;
-using Line = MemoryBackend::Line;
-
-Control volume(QList<int> values)
-{
-    return {{ControlType::Volume, static_cast<int>(values.size()), {}}, values};
-}
-Control mute()
-{
-    return {{ControlType::Mute, 1, {}}, {0}};
-}
-Control onOff()
-{
-    return {{ControlType::OnOff, 1, {}}, {0}};
-}
-Control multiplexer(QStringList items)
-{
-    QList<int> values(items.size(), 0);
-    values[0] = 1;
-    return {{ControlType::Multiplexer, 1, items}, values};
-}
-Line line(LineType type, const QString& name, QList<Control> controls, QList<Line> sources = {})
-{
-    return {{type, name, 2, 0}, controls, sources};
-}
-
-// A card as most are: speakers with wave-out and microphone sources,
-// wave-in with the microphone, a stereo mix and a line input. Sources are
-// listed by index; the search walks them from the last.
-MemoryBackend::Device usualCard()
-{
-    MemoryBackend::Device card;
-    card.destinations = {
-        line(LineType::Speakers, "Master", {volume({30000, 31000}), mute()},
-             {line(LineType::WaveOut, "PCM", {volume({20000, 20000}), mute()}),
-              line(LineType::Microphone, "Mic", {volume({10000, 10000}), mute(), onOff()})}),
-        line(LineType::WaveIn, "Capture", {volume({40000, 40000})},
-             {line(LineType::Microphone, "Mic", {volume({5000, 5000}), mute()}),
-              line(LineType::Analog, "Line In", {volume({6000, 6000}), mute()}),
-              line(LineType::Analog, "Stereo MIX", {volume({7000, 7000}), mute()})}),
-    };
-    return card;
-}
-
-const LineAddress SpeakerMic{0, 0, 1};
-const LineAddress WaveInMic{0, 1, 0};
-const LineAddress StereoMix{0, 1, 2};
+using namespace MemoryCards;
 
 TEST(AudioSet, WithoutACardEverythingReadsZeroAndNothingIsWritten)
 {
@@ -88,7 +43,7 @@ TEST(AudioSet, WithoutACardEverythingReadsZeroAndNothingIsWritten)
 TEST(AudioSet, EachNumberReadsItsLineAndTheLargestChannel)
 {
     MemoryBackend mixer;
-    mixer.devices = {usualCard()};
+    mixer.devices = {UsualCard()};
     const TAudioSet audio(mixer);
     const int expected[] = {31000, 5000, 10000, 20000, 7000};
     for (int number = 0; number < 5; ++number)
@@ -102,7 +57,7 @@ TEST(AudioSet, EachNumberReadsItsLineAndTheLargestChannel)
 TEST(AudioSet, RecordingLinesWithoutTheirSourceTakeTheWaveInsOwnVolume)
 {
     MemoryBackend mixer;
-    MemoryBackend::Device card = usualCard();
+    MemoryBackend::Device card = UsualCard();
     card.destinations[1].sources.removeAt(2); // no "Stereo MIX"
     card.destinations[1].sources.removeAt(0); // no microphone
     mixer.devices = {card};
@@ -122,7 +77,7 @@ TEST(AudioSet, RecordingLinesWithoutTheirSourceTakeTheWaveInsOwnVolume)
 TEST(AudioSet, TheModesMuteAndUnmuteTheSources)
 {
     MemoryBackend mixer;
-    mixer.devices = {usualCard()};
+    mixer.devices = {UsualCard()};
     const TAudioSet audio(mixer);
     const auto muted = [&](const LineAddress& at) {
         return mixer.at(at)->controls[1].values.front();
@@ -157,7 +112,7 @@ TEST(AudioSet, TheModesMuteAndUnmuteTheSources)
 TEST(AudioSet, AMultiplexerSelectsOneRecordingSource)
 {
     MemoryBackend mixer;
-    MemoryBackend::Device card = usualCard();
+    MemoryBackend::Device card = UsualCard();
     card.destinations[1].controls.append(multiplexer(
         {QStringLiteral("Stereo MIX"), QStringLiteral("Line In"), QStringLiteral("Mic")}));
     mixer.devices = {card};
@@ -177,17 +132,17 @@ TEST(AudioSet, DestinationsComeFromTheFirstCardThatHasBoth)
     MemoryBackend mixer;
     MemoryBackend::Device speakersOnly;
     speakersOnly.destinations = {line(LineType::Speakers, "Master", {volume({111, 111})})};
-    MemoryBackend::Device unreadable = usualCard();
+    MemoryBackend::Device unreadable = UsualCard();
     unreadable.readable = false;
     // Listed from the highest number: the speakers-only card, then the usual one.
-    mixer.devices = {usualCard(), unreadable, speakersOnly};
+    mixer.devices = {UsualCard(), unreadable, speakersOnly};
     const TAudioSet audio(mixer);
     EXPECT_EQ(audio.GetVolume(TAudioSet::PlaybackMaster), 31000);
     audio.SetVolume(TAudioSet::PlaybackMaster, 500);
     EXPECT_EQ(mixer.at({2, 0})->controls[0].values, (QList<int>{111, 111}));
 
     // A card plugged in later is used by the next call.
-    mixer.devices.append(usualCard());
+    mixer.devices.append(UsualCard());
     mixer.at({3, 0})->controls[0].values = {900, 800};
     EXPECT_EQ(audio.GetVolume(TAudioSet::PlaybackMaster), 900);
 }
@@ -195,7 +150,7 @@ TEST(AudioSet, DestinationsComeFromTheFirstCardThatHasBoth)
 TEST(ControlFrameVolumes, SlidersAndMutesMoveTheMixersLines)
 {
     MemoryBackend mixer;
-    mixer.devices = {usualCard()};
+    mixer.devices = {UsualCard()};
     mixer.at(SpeakerMic)->controls[0].values = {12000, 9000};
     const ImageList pictures{16, 16};
     TframeControl control(pictures, mixer);
@@ -220,7 +175,7 @@ TEST(ControlFrameVolumes, SlidersAndMutesMoveTheMixersLines)
 TEST(ExpertSettings, ShowingReadsTheMixerAndWritesNothing)
 {
     MemoryBackend mixer;
-    mixer.devices = {usualCard()};
+    mixer.devices = {UsualCard()};
     mixer.at(SpeakerMic)->controls[2].values = {1}; // boosted
     mixer.at(WaveInMic)->controls[1].values = {1};  // muted: karaoke would unmute it
     TfrmExpertSettings dialog(mixer);
