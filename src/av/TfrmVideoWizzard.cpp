@@ -128,6 +128,7 @@ TfrmVideoWizzard::TfrmVideoWizzard(Video::Cameras& cameras, Video::CameraControl
     listCameras(stored == CameraChoice::Disabled ? QString() : m_listed[stored].id);
 
     connect(cbDevice, &QComboBox::currentIndexChanged, this, [this] {
+        btnAdjust->setEnabled(choice() != CameraChoice::Disabled);
         if (isVisible())
             preview();
     });
@@ -167,6 +168,7 @@ void TfrmVideoWizzard::listCameras(const QString& id)
             selected = i;
     }
     cbDevice->setCurrentIndex(selected);
+    btnAdjust->setEnabled(choice() != CameraChoice::Disabled); // nothing to tune on "禁用"
 }
 
 QString TfrmVideoWizzard::selectedId() const

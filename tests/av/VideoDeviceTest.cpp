@@ -103,6 +103,7 @@ TEST(VideoDevices, WithoutACameraOnly禁用IsListedAndStoredAsMinusOne)
     EXPECT_EQ(dialog.size(), QSize(340, 291));
     EXPECT_EQ(f.items(dialog), QStringList{"禁用"});
     EXPECT_EQ(dialog.choice(), CameraChoice::Disabled);
+    EXPECT_FALSE(dialog.btnAdjust->isEnabled());
     dialog.show();
     EXPECT_EQ(f.cameras.starts, 0);
     dialog.btnOk->click();
@@ -248,7 +249,9 @@ TEST(VideoDevices, PictureSettingsAreWrittenAsTheyAreMoved)
 
     // No camera, or one without settings: nothing opens.
     dialog.cbDevice->setCurrentIndex(2);
-    dialog.btnAdjust->click();
+    EXPECT_FALSE(dialog.btnAdjust->isEnabled());
+    dialog.cbDevice->setCurrentIndex(0);
+    EXPECT_TRUE(dialog.btnAdjust->isEnabled());
     f.controls.controls.clear();
     dialog.cbDevice->setCurrentIndex(0);
     dialog.btnAdjust->click();
