@@ -1,6 +1,7 @@
 // One move of a volume slider: TAudioSet::SetVolume with its fresh search
 // of lines and controls, on the ALSA backend over an in-process laptop card
-// (each call opens the card's mixer again, as with a real card). A slider
+// (the card's events handled and its lines built again at every call, as
+// with a real card), and how often the card's mixer is opened. A slider
 // drag sends dozens of these a second.
 
 #include "BenchRun.h"
@@ -12,14 +13,17 @@ namespace {
 void BM_SetVolumeOnAlsa(benchmark::State& state)
 {
     std::map<int, InProcessCard> cards{{0, LaptopCard()}};
-    const std::unique_ptr<Mixer::Backend> backend =
-        Mixer::MakeAlsaBackend(std::make_unique<InProcessAlsaCards>(cards));
+    auto source = std::make_unique<InProcessAlsaCards>(cards);
+    const InProcessAlsaCards& opened = *source;
+    const std::unique_ptr<Mixer::Backend> backend = Mixer::MakeAlsaBackend(std::move(source));
     const TAudioSet audio(*backend);
     int value = 0;
     for (auto _ : state) {
         audio.SetVolume(TAudioSet::RecordingMicrophone, value);
         value = (value + 997) % 65536;
     }
+    state.counters["opens"] =
+        benchmark::Counter(opened.opens(), benchmark::Counter::kAvgIterations);
     audio.SetVolume(TAudioSet::RecordingMicrophone, 65535);
     if (cards[0].element("Mic")->capture[0] != cards[0].element("Mic")->maximum)
         state.SkipWithError("the volume was not written");

@@ -1,10 +1,13 @@
 #include "AlsaMixer.h"
 
+#include <QRegularExpression>
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace Mixer {
@@ -29,7 +32,9 @@ long ScaleFromMixer(int value, long minimum, long maximum)
 
 LineType SourceTypeOf(const QString& elementName)
 {
-    if (elementName.startsWith(QLatin1String("Mic"), Qt::CaseInsensitive))
+    static const QRegularExpression microphone(QStringLiteral("\\bMic"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (microphone.match(elementName).hasMatch())
         return LineType::Microphone;
     if (elementName.compare(QLatin1String("PCM"), Qt::CaseInsensitive) == 0)
         return LineType::WaveOut;
@@ -54,6 +59,7 @@ struct ElementControl
     snd_mixer_elem_t* element;
     Side side;
     bool boostVolume = false; // an on/off read from a volume element
+    int item = -1;            // a mute that is "this capture source not selected"
 };
 
 struct TopologyLine
@@ -101,55 +107,56 @@ bool hasSwitch(snd_mixer_elem_t* e, Side side)
                                   : snd_mixer_selem_has_capture_switch(e);
 }
 
-// The card's mixer, open for one call.
+// The lines of a card's mixer as they are now, built afresh at every call.
 class CardMixer
 {
 public:
-    CardMixer(AlsaCards& cards, int card) : m_mixer(cards.open(card))
+    explicit CardMixer(snd_mixer_t* mixer)
     {
-        if (m_mixer)
-            build();
+        if (mixer)
+            build(mixer);
     }
-    ~CardMixer()
-    {
-        if (m_mixer)
-            snd_mixer_close(m_mixer);
-    }
-    CardMixer(const CardMixer&) = delete;
-    CardMixer& operator=(const CardMixer&) = delete;
 
     std::vector<Destination> destinations;
 
 private:
-    void build()
+    void build(snd_mixer_t* mixer)
     {
         std::vector<snd_mixer_elem_t*> elements;
-        for (snd_mixer_elem_t* e = snd_mixer_first_elem(m_mixer); e; e = snd_mixer_elem_next(e)) {
+        for (snd_mixer_elem_t* e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e)) {
             if (snd_mixer_selem_is_active(e))
                 elements.push_back(e);
         }
-        const auto named = [&](const char* name) -> snd_mixer_elem_t* {
+        const auto named = [&](const QString& name) -> snd_mixer_elem_t* {
             for (snd_mixer_elem_t* e : elements) {
-                if (nameOf(e) == QLatin1String(name))
+                if (nameOf(e) == name && snd_mixer_selem_get_index(e) == 0)
                     return e;
             }
             return nullptr;
         };
-        snd_mixer_elem_t* master = named("Master");
+        snd_mixer_elem_t* master = named(QStringLiteral("Master"));
         if (!master || !snd_mixer_selem_has_playback_volume(master))
-            master = named("PCM");
-        snd_mixer_elem_t* capture = named("Capture");
+            master = named(QStringLiteral("PCM"));
+        snd_mixer_elem_t* capture = named(QStringLiteral("Capture"));
         snd_mixer_elem_t* source = nullptr;
-        snd_mixer_elem_t* boost = nullptr;
+        std::vector<snd_mixer_elem_t*> boosts;
         for (snd_mixer_elem_t* e : elements) {
             const QString name = nameOf(e);
             if ((name == QLatin1String("Capture Source") ||
                  name == QLatin1String("Input Source")) &&
-                snd_mixer_selem_is_enumerated(e))
+                snd_mixer_selem_is_enumerated(e) && !source)
                 source = e;
-            if (name.startsWith(QLatin1String("Mic Boost")))
-                boost = e;
+            if (name.contains(QLatin1String("Mic Boost"), Qt::CaseInsensitive))
+                boosts.push_back(e);
         }
+        // A microphone's boost: "<its name> Boost", else the first one.
+        const auto boostOf = [&](const QString& microphone) -> snd_mixer_elem_t* {
+            for (snd_mixer_elem_t* e : boosts) {
+                if (nameOf(e) == microphone + QLatin1String(" Boost"))
+                    return e;
+            }
+            return boosts.empty() ? nullptr : boosts.front();
+        };
 
         Destination speakers{{{LineType::Speakers, QStringLiteral("Master"), 2, 0}, {}}, {}};
         Destination waveIn{{{LineType::WaveIn, QStringLiteral("Capture"), 2, 0}, {}}, {}};
@@ -166,33 +173,55 @@ private:
             addControls(waveIn.line, capture, Side::Capture);
         if (source)
             waveIn.line.controls.push_back({ControlType::Multiplexer, source, Side::Capture});
+        QStringList captureSources;
         for (snd_mixer_elem_t* e : elements) {
-            if (e == master || e == capture || e == source || e == boost)
+            if (e == master || e == capture || e == source ||
+                std::find(boosts.begin(), boosts.end(), e) != boosts.end())
                 continue;
             for (const Side side : {Side::Playback, Side::Capture}) {
                 if (!hasVolume(e, side) && !hasSwitch(e, side))
                     continue;
                 TopologyLine line{{SourceTypeOf(nameOf(e)), nameOf(e), 1, 0}, {}};
                 addControls(line, e, side);
-                if (side == Side::Playback && line.info.type == LineType::Microphone && boost) {
-                    const bool asSwitch = snd_mixer_selem_has_playback_switch(boost) ||
-                                          snd_mixer_selem_has_capture_switch(boost);
-                    line.controls.push_back({ControlType::OnOff, boost,
-                                             snd_mixer_selem_has_capture_switch(boost) ||
-                                                     snd_mixer_selem_has_capture_volume(boost)
-                                                 ? Side::Capture
-                                                 : Side::Playback,
-                                             !asSwitch});
+                if (side == Side::Playback && line.info.type == LineType::Microphone) {
+                    if (snd_mixer_elem_t* boost = boostOf(line.info.name)) {
+                        const bool asSwitch = snd_mixer_selem_has_playback_switch(boost) ||
+                                              snd_mixer_selem_has_capture_switch(boost);
+                        const bool capturing = snd_mixer_selem_has_capture_switch(boost) ||
+                                               snd_mixer_selem_has_capture_volume(boost);
+                        line.controls.push_back({ControlType::OnOff, boost,
+                                                 capturing ? Side::Capture : Side::Playback,
+                                                 !asSwitch});
+                    }
                 }
+                if (side == Side::Capture)
+                    captureSources.append(line.info.name);
                 (side == Side::Playback ? speakers : waveIn).sources.push_back(line);
+            }
+        }
+        // Inputs that only the capture source chooses are wave-in sources too,
+        // muted while another is chosen.
+        if (source) {
+            const int items = snd_mixer_selem_get_enum_items(source);
+            for (int i = 0; i < items; ++i) {
+                char name[64] = {};
+                snd_mixer_selem_get_enum_item_name(source, unsigned(i), sizeof name, name);
+                const QString item = QString::fromUtf8(name);
+                if (captureSources.contains(item))
+                    continue;
+                TopologyLine line{{SourceTypeOf(item), item, 1, 0}, {}};
+                line.controls.push_back({ControlType::Mute, source, Side::Capture, false, i});
+                waveIn.sources.push_back(line);
             }
         }
         speakers.line.info.sources = static_cast<int>(speakers.sources.size());
         waveIn.line.info.sources = static_cast<int>(waveIn.sources.size());
-        destinations = {speakers, waveIn};
+        // A card without an element for a destination lacks that destination.
+        if (master)
+            destinations.push_back(speakers);
+        if (capture || source)
+            destinations.push_back(waveIn);
     }
-
-    snd_mixer_t* m_mixer = nullptr;
 };
 
 std::optional<QList<int>> readControl(const ElementControl& control)
@@ -227,6 +256,12 @@ std::optional<QList<int>> readControl(const ElementControl& control)
     }
     case ControlType::Mute:
     case ControlType::OnOff: {
+        if (control.item >= 0) {
+            unsigned int selected = 0;
+            if (snd_mixer_selem_get_enum_item(e, SND_MIXER_SCHN_FRONT_LEFT, &selected) < 0)
+                return std::nullopt;
+            return QList<int>{static_cast<int>(selected) == control.item ? 0 : 1};
+        }
         if (control.boostVolume) {
             long minimum = 0, maximum = 0, value = 0;
             if ((playback ? snd_mixer_selem_get_playback_volume_range(e, &minimum, &maximum)
@@ -252,6 +287,15 @@ std::optional<QList<int>> readControl(const ElementControl& control)
     return std::nullopt;
 }
 
+// A capture source's item chosen on every channel.
+bool selectItem(snd_mixer_elem_t* e, unsigned item)
+{
+    bool ok = true;
+    for (const auto channel : channelsOf(e, Side::Capture))
+        ok = snd_mixer_selem_set_enum_item(e, channel, item) >= 0 && ok;
+    return ok;
+}
+
 bool writeControl(const ElementControl& control, const QList<int>& values)
 {
     snd_mixer_elem_t* e = control.element;
@@ -260,10 +304,7 @@ bool writeControl(const ElementControl& control, const QList<int>& values)
     switch (control.type) {
     case ControlType::Multiplexer: {
         const auto one = std::find(values.begin(), values.end(), 1);
-        if (one == values.end())
-            return false;
-        return snd_mixer_selem_set_enum_item(e, SND_MIXER_SCHN_FRONT_LEFT,
-                                             static_cast<unsigned int>(one - values.begin())) >= 0;
+        return one != values.end() && selectItem(e, static_cast<unsigned>(one - values.begin()));
     }
     case ControlType::Volume: {
         long minimum = 0, maximum = 0;
@@ -282,6 +323,10 @@ bool writeControl(const ElementControl& control, const QList<int>& values)
     case ControlType::Mute:
     case ControlType::OnOff: {
         const bool first = !values.isEmpty() && values.front() != 0;
+        if (control.item >= 0) {
+            // Unmuting an input chooses it; muting leaves the choice as it is.
+            return first || selectItem(e, static_cast<unsigned>(control.item));
+        }
         if (control.boostVolume) {
             long minimum = 0, maximum = 0;
             if ((playback ? snd_mixer_selem_get_playback_volume_range(e, &minimum, &maximum)
@@ -338,6 +383,13 @@ class AlsaBackend final : public Backend
 {
 public:
     explicit AlsaBackend(std::unique_ptr<AlsaCards> cards) : m_cards(std::move(cards)) {}
+    ~AlsaBackend() override
+    {
+        for (const auto& [card, mixer] : m_open)
+            snd_mixer_close(mixer);
+    }
+    AlsaBackend(const AlsaBackend&) = delete;
+    AlsaBackend& operator=(const AlsaBackend&) = delete;
 
     int deviceCount() override { return static_cast<int>(m_cards->numbers().size()); }
     int destinationCount(int device) override
@@ -400,10 +452,36 @@ private:
     Result withCard(int device, const std::function<Result(CardMixer&)>& use, Result none)
     {
         const std::vector<int> numbers = m_cards->numbers();
+        // Cards no longer listed are closed.
+        for (auto it = m_open.begin(); it != m_open.end();) {
+            if (std::find(numbers.begin(), numbers.end(), it->first) != numbers.end()) {
+                ++it;
+                continue;
+            }
+            snd_mixer_close(it->second);
+            it = m_open.erase(it);
+        }
         if (device < 0 || device >= int(numbers.size()))
             return none;
-        CardMixer card(*m_cards, numbers[size_t(device)]);
+        CardMixer card(mixerOf(numbers[size_t(device)]));
         return use(card);
+    }
+    // The card's mixer, kept open between calls and brought up to date by
+    // its events at each; opened again when that fails (the card went away
+    // and another may have its number). Reopening at every call would cost
+    // dozens of opens a volume step.
+    snd_mixer_t* mixerOf(int card)
+    {
+        if (const auto found = m_open.find(card); found != m_open.end()) {
+            if (snd_mixer_handle_events(found->second) >= 0)
+                return found->second;
+            snd_mixer_close(found->second);
+            m_open.erase(found);
+        }
+        snd_mixer_t* mixer = m_cards->open(card);
+        if (mixer)
+            m_open.emplace(card, mixer);
+        return mixer;
     }
     template <typename Use>
     auto withLine(const LineAddress& address, Use use) -> decltype(use(TopologyLine{}))
@@ -425,6 +503,7 @@ private:
     }
 
     std::unique_ptr<AlsaCards> m_cards;
+    std::map<int, snd_mixer_t*> m_open;
 };
 
 } // namespace

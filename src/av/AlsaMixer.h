@@ -1,12 +1,17 @@
 #pragma once
 
-// The sound mixer of ALSA's simple elements. Each card is a device with two
-// destinations: the speakers (playback element "Master", else "PCM") and the
-// wave-in (capture element "Capture", with an enumerated capture source as
-// its multiplexer); the other elements with playback or capture controls
-// are their sources, "Mic…" a microphone, "PCM" the wave-out, the others
-// analog. A microphone source of the speakers has the on/off control of a
-// "Mic Boost…" element. Every call opens the card's mixer afresh.
+// The sound mixer of ALSA's simple elements. Each card is a device with up
+// to two destinations, each only when the card has its element: the
+// speakers (playback element "Master", else "PCM") and the wave-in (capture
+// element "Capture", with an enumerated capture source as its
+// multiplexer). The other elements with playback or capture controls are
+// their sources: those named with the word "Mic" microphones, "PCM" the
+// wave-out, the others analog; the capture source's items without an
+// element of their own are wave-in sources muted while not chosen. A
+// microphone of the speakers has the on/off control of its "… Mic Boost"
+// element (else the first one). A card's mixer stays open and is brought
+// up to date by its events at every call, so every call sees the card as
+// it is.
 
 #include "MixerBackend.h"
 
@@ -34,7 +39,7 @@ std::unique_ptr<Backend> MakeAlsaBackend(std::unique_ptr<AlsaCards> cards = Syst
 // An element's range scaled to 0-65535 and back.
 int ScaleToMixer(long value, long minimum, long maximum);
 long ScaleFromMixer(int value, long minimum, long maximum);
-// The source type of an element by its name.
+// The source type of an element (or capture source item) by its name.
 LineType SourceTypeOf(const QString& elementName);
 
 } // namespace Mixer

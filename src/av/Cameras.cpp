@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Video {
@@ -75,7 +76,8 @@ public:
                 emit previewFailed();
             });
             m_camera->start();
-            if (m_camera->error() == QCamera::NoError)
+            // An error while starting may have stopped the preview already.
+            if (m_camera && m_camera->error() == QCamera::NoError)
                 return true;
             stopPreview();
             return false;
@@ -134,6 +136,8 @@ public:
 private:
     int m_fd = -1;
 };
+
+constexpr int MaxMenuItems = 64;
 
 class V4l2Controls final : public CameraControls
 {
@@ -196,7 +200,10 @@ private:
     static QList<QPair<int, QString>> menuItems(const Device& device, const v4l2_queryctrl& query)
     {
         QList<QPair<int, QString>> items;
-        for (int index = query.minimum; index <= query.maximum; ++index) {
+        // A driver's bounds are not trusted to be small.
+        const int64_t last =
+            std::min<int64_t>(query.maximum, int64_t(query.minimum) + MaxMenuItems - 1);
+        for (int64_t index = query.minimum; index <= last; ++index) {
             v4l2_querymenu item{};
             item.id = query.id;
             item.index = static_cast<uint32_t>(index);
@@ -208,7 +215,7 @@ private:
                           reinterpret_cast<const char*>(item.name),
                           qstrnlen(reinterpret_cast<const char*>(item.name), sizeof item.name))
                     : QString::number(item.value);
-            items.append({index, text});
+            items.append({static_cast<int>(index), text});
         }
         return items;
     }

@@ -58,7 +58,8 @@ TfrmCameraControls::TfrmCameraControls(const QList<CameraControl>& controls,
             auto* slider = new QSlider(Qt::Horizontal, this);
             slider->setRange(control.minimum, control.maximum);
             slider->setSingleStep(control.step);
-            slider->setPageStep(std::max(control.step, (control.maximum - control.minimum) / 10));
+            const int64_t range = int64_t(control.maximum) - control.minimum;
+            slider->setPageStep(static_cast<int>(std::max<int64_t>(control.step, range / 10)));
             slider->setValue(control.value);
             connect(slider, &QSlider::valueChanged, this, write);
             field = slider;
@@ -147,6 +148,12 @@ TfrmVideoWizzard::TfrmVideoWizzard(Video::Cameras& cameras, Video::CameraControl
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmVideoWizzard::~TfrmVideoWizzard()
+{
+    if (isVisible())
+        m_cameras.stopPreview(); // this dialog's preview
 }
 
 int TfrmVideoWizzard::choice() const

@@ -50,6 +50,7 @@ public:
     // settingsPath: the "AVSet.ini" the choice is read from and written to.
     TfrmVideoWizzard(Video::Cameras& cameras, Video::CameraControls& controls, QString settingsPath,
                      QWidget* parent = nullptr);
+    ~TfrmVideoWizzard() override;
 
     QLabel* lblSelect;
     QLabel* lblHint;

@@ -50,6 +50,8 @@ TEST(AlsaBackend, ElementsBecomeTheLinesOfTwoDestinations)
          {ControlType::Volume, ControlType::Mute, ControlType::Multiplexer}},
         {{0, 1, 0}, LineType::Microphone, "Mic", {ControlType::Volume, ControlType::Mute}},
         {{0, 1, 1}, LineType::Analog, "Stereo Mix", {ControlType::Volume, ControlType::Mute}},
+        // Chosen only through the capture source: muted while another is chosen.
+        {{0, 1, 2}, LineType::Analog, "Line", {ControlType::Mute}},
     };
     for (const auto& l : lines) {
         const auto info = f.backend->line(l.address);
@@ -62,7 +64,10 @@ TEST(AlsaBackend, ElementsBecomeTheLinesOfTwoDestinations)
         EXPECT_EQ(types, l.controls) << l.name;
     }
     EXPECT_EQ(f.backend->line({0, 0, -1})->sources, 3);
-    EXPECT_EQ(f.backend->line({0, 1, -1})->sources, 2);
+    EXPECT_EQ(f.backend->line({0, 1, -1})->sources, 3);
+    EXPECT_EQ(f.backend->values({0, 1, 2}, 0), QList<int>{1});
+    EXPECT_TRUE(f.backend->setValues({0, 1, 2}, 0, {0}));
+    EXPECT_EQ(f.element("Capture Source").selected, 1u);
     EXPECT_FALSE(f.backend->line({0, 0, 3}));
     EXPECT_EQ(f.backend->controls({0, 1, -1}).back().items,
               QStringList({"Mic", "Line", "Stereo Mix"}));
@@ -140,17 +145,19 @@ TEST(AlsaBackend, TheBoostIsASwitchOrAVolume)
     EXPECT_TRUE(f.audio.GetMicBoost());
 
     // A boost with levels: on is one step above the minimum.
-    InProcessElement levels = CaptureVolume("Mic Boost", 0, 3);
-    levels.capabilities = ElementHas::CaptureVolume;
-    *f.cards[0].element("Mic Boost") = levels;
-    EXPECT_FALSE(f.audio.GetMicBoost());
-    f.audio.SetMicBoost(true);
-    EXPECT_EQ(f.element("Mic Boost").capture, (std::vector<long>{1, 1}));
-    EXPECT_TRUE(f.audio.GetMicBoost());
-    f.element("Mic Boost").capture = {3, 3};
-    EXPECT_TRUE(f.audio.GetMicBoost()) << "any level above the minimum";
-    f.audio.SetMicBoost(false);
-    EXPECT_EQ(f.element("Mic Boost").capture, (std::vector<long>{0, 0}));
+    Fixture levels;
+    levels.cards[0] = LaptopCard();
+    InProcessElement boost = CaptureVolume("Mic Boost", 0, 3);
+    boost.capabilities = ElementHas::CaptureVolume;
+    *levels.cards[0].element("Mic Boost") = boost;
+    EXPECT_FALSE(levels.audio.GetMicBoost());
+    levels.audio.SetMicBoost(true);
+    EXPECT_EQ(levels.element("Mic Boost").capture, (std::vector<long>{1, 1}));
+    EXPECT_TRUE(levels.audio.GetMicBoost());
+    levels.element("Mic Boost").capture = {3, 3};
+    EXPECT_TRUE(levels.audio.GetMicBoost()) << "any level above the minimum";
+    levels.audio.SetMicBoost(false);
+    EXPECT_EQ(levels.element("Mic Boost").capture, (std::vector<long>{0, 0}));
 }
 
 TEST(AlsaBackend, TheCaptureSourceIsTheMultiplexer)
@@ -164,6 +171,58 @@ TEST(AlsaBackend, TheCaptureSourceIsTheMultiplexer)
     EXPECT_EQ(f.element("Capture Source").selected, 0u) << "the microphone";
     f.audio.SetKaraokeMode();
     EXPECT_EQ(f.element("Capture Source").selected, 2u) << "the stereo mix";
+}
+
+TEST(AlsaBackend, AnHdAudioCardChoosesInputsOnlyThroughItsInputSource)
+{
+    Fixture f;
+    InProcessElement boost = CaptureVolume("Front Mic Boost", 0, 3);
+    boost.capabilities = ElementHas::CaptureVolume;
+    InProcessElement internalBoost = boost;
+    internalBoost.name = "Internal Mic Boost";
+    f.cards[0].elements = {
+        PlaybackVolume("Master", 0, 87),
+        PlaybackVolume("Front Mic", 0, 31),
+        boost,
+        internalBoost,
+        CaptureVolume("Capture", 0, 63),
+        CaptureSource("Input Source", {"Front Mic", "Internal Mic", "Stereo Mix"})};
+    f.audio.SetSpeechMode();
+    EXPECT_EQ(f.element("Input Source").selected, 1u) << "the last microphone listed";
+    f.audio.SetKaraokeMode();
+    EXPECT_EQ(f.element("Input Source").selected, 2u);
+    f.audio.SetVolume(TAudioSet::RecordingMicrophone, 65535);
+    EXPECT_EQ(f.element("Capture").capture, (std::vector<long>{63, 63})) << "the wave-in's own";
+    f.audio.SetMicBoost(true);
+    EXPECT_EQ(f.element("Front Mic Boost").capture, (std::vector<long>{1, 1})) << "its own boost";
+    EXPECT_EQ(f.element("Internal Mic Boost").capture, (std::vector<long>{0, 0}));
+}
+
+TEST(AlsaBackend, ACardWithoutADestinationLetsTheSearchGoOn)
+{
+    Fixture f;
+    f.cards[0] = LaptopCard();
+    InProcessCard hdmi; // playback only, the highest card
+    hdmi.elements = {PlaybackVolume("PCM", 0, 255)};
+    f.cards[1] = hdmi;
+    InProcessCard webcam; // capture only
+    webcam.elements = {CaptureVolume("Capture", 0, 16), CaptureVolume("Mic", 0, 16)};
+    f.cards[2] = webcam;
+    EXPECT_EQ(f.backend->destinationCount(2), 1);
+    EXPECT_EQ(f.backend->line({2, 0, -1})->type, LineType::WaveIn);
+    EXPECT_EQ(f.backend->line({1, 0, -1})->type, LineType::Speakers);
+
+    // The webcam's wave-in, then the HDMI speakers: both known, the laptop untouched.
+    f.audio.SetVolume(TAudioSet::PlaybackMaster, 65535);
+    EXPECT_EQ(f.cards[1].element("PCM")->playback, (std::vector<long>{255, 255}));
+    EXPECT_EQ(f.cards[0].element("Master")->playback, (std::vector<long>{0, 0}));
+    f.audio.SetVolume(TAudioSet::RecordingMicrophone, 65535);
+    EXPECT_EQ(f.cards[2].element("Mic")->capture, (std::vector<long>{16, 16}));
+
+    // Without the webcam the HDMI card lacks a wave-in: the laptop has both.
+    f.cards.erase(2);
+    f.audio.SetVolume(TAudioSet::PlaybackMaster, 65535);
+    EXPECT_EQ(f.cards[0].element("Master")->playback, (std::vector<long>{87, 87}));
 }
 
 TEST(AlsaBackend, ACardThatDoesNotOpenHasNoLines)
@@ -187,7 +246,7 @@ TEST(AlsaBackend, TheSystemsCardsAreReadSilently)
     testing::internal::CaptureStderr();
     const std::unique_ptr<Backend> backend = MakeAlsaBackend();
     const int devices = backend->deviceCount();
-    TAudioSet(*backend).SetVolume(TAudioSet::PlaybackMaster, 0);
+    TAudioSet(*backend).GetVolume(TAudioSet::PlaybackMaster); // reads only: a real card here
     for (int device = 0; device < devices; ++device)
         backend->destinationCount(device);
     // A card that does not open is quiet too.

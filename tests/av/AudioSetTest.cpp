@@ -69,7 +69,10 @@ TEST(AudioSet, RecordingLinesWithoutTheirSourceTakeTheWaveInsOwnVolume)
     mixer.devices[0].destinations[1].sources.append(
         line(LineType::Analog, QStringLiteral("立体声混音"), {mute()}));
     EXPECT_EQ(audio.GetVolume(TAudioSet::RecordingStereoMix), 40000);
-    audio.SetMute(TAudioSet::RecordingMicrophone, true); // nothing to mute
+    audio.SetMute(TAudioSet::RecordingMicrophone, true); // no microphone: nothing to mute
+    EXPECT_EQ(mixer.at({0, 1, 1})->controls[0].values, (QList<int>{0})) << "not the mix";
+    EXPECT_EQ(mixer.at({0, 1})->controls[0].values, (QList<int>{40000, 40000}));
+    mixer.at({0, 1, 1})->controls[0].values = {1};
     audio.SetMusicMode();
     EXPECT_EQ(mixer.at({0, 1, 1})->controls[0].values, (QList<int>{0})) << "the mix unmuted";
 }
@@ -269,10 +272,11 @@ TEST(AlsaMapping, RangesScaleBothWaysAndNamesGiveTypes)
     {
         const char* name;
         LineType type;
-    } names[] = {{"Mic", LineType::Microphone},  {"Mic Boost", LineType::Microphone},
-                 {"mic2", LineType::Microphone}, {"PCM", LineType::WaveOut},
-                 {"Line", LineType::Analog},     {"Stereo Mix", LineType::Analog},
-                 {"Front Mic", LineType::Analog}};
+    } names[] = {{"Mic", LineType::Microphone},       {"Mic Boost", LineType::Microphone},
+                 {"mic2", LineType::Microphone},      {"PCM", LineType::WaveOut},
+                 {"Line", LineType::Analog},          {"Stereo Mix", LineType::Analog},
+                 {"Front Mic", LineType::Microphone}, {"Internal Mic", LineType::Microphone},
+                 {"Dynamic Range", LineType::Analog}};
     for (const auto& n : names)
         EXPECT_EQ(SourceTypeOf(QString::fromUtf8(n.name)), n.type) << n.name;
 }

@@ -264,6 +264,10 @@ TEST(VideoDevices, TheExpertSettingsOpenTheDialogOnce)
     Fixture f;
     f.twoCameras();
     Video::UseSystemCameras(&f.cameras);
+    const struct Restore
+    {
+        ~Restore() { Video::UseSystemCameras(nullptr); }
+    } restore;
     Mixer::MemoryBackend mixer;
     TfrmExpertSettings expert(mixer);
     expert.show();
@@ -276,7 +280,6 @@ TEST(VideoDevices, TheExpertSettingsOpenTheDialogOnce)
         EXPECT_EQ(f.items(*dialogs.front()).size(), 3);
         dialogs.front()->btnCancel->click();
     }
-    Video::UseSystemCameras(nullptr);
 }
 
 } // namespace

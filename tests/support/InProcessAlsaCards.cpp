@@ -165,6 +165,7 @@ snd_mixer_t* InProcessAlsaCards::open(int number)
     const auto found = m_cards.find(number);
     if (found == m_cards.end() || !found->second.opens)
         return nullptr;
+    ++m_opens;
     snd_mixer_t* mixer = nullptr;
     snd_mixer_class_t* elements = nullptr;
     if (snd_mixer_open(&mixer, 0) < 0)

@@ -52,8 +52,11 @@ public:
     std::vector<int> numbers() override;
     _snd_mixer* open(int card) override;
 
+    int opens() const { return m_opens; }
+
 private:
     std::map<int, InProcessCard>& m_cards;
+    int m_opens = 0;
 };
 
 // Elements of the usual kinds.
