@@ -133,12 +133,6 @@ void ClientEngine::post(std::function<void()> f)
         Qt::QueuedConnection);
 }
 
-void ClientEngine::notAvailable(const char* operation)
-{
-    const QString text = QStringLiteral("“%1”功能暂未开放。").arg(QString::fromUtf8(operation));
-    post([this, text] { systemMessage(text); });
-}
-
 void ClientEngine::SetViewSink(IClientViewSink** sink)
 {
     m_sinkVariable = sink;
@@ -305,9 +299,16 @@ void ClientEngine::SendCheque(int32_t receiver, int32_t gift, int32_t amount, co
     body->set_request_id(m_nextRequestId++);
     sendInRoom(request);
 }
-void ClientEngine::UpdateMyInfo(const char*, const char*, const char*, int32_t)
+void ClientEngine::UpdateMyInfo(const char* digest, const char* nickName, const char* newDigest,
+                                int32_t faceIndex)
 {
-    notAvailable("修改资料");
+    Envelope request;
+    ProfileRequest* body = request.mutable_profile();
+    body->set_digest(field(digest));
+    body->set_nick(field(nickName));
+    body->set_new_digest(field(newDigest));
+    body->set_face(faceIndex);
+    sendInRoom(request);
 }
 void ClientEngine::ExchangeScore(int32_t amount)
 {
@@ -598,6 +599,9 @@ void ClientEngine::dispatch(const Envelope& envelope)
     case Envelope::kSealChanged:
         sealChanged(envelope.seal_changed());
         break;
+    case Envelope::kUserChanged:
+        userChanged(envelope.user_changed());
+        break;
     case Envelope::kMicVideo:
         micVideo(envelope.mic_video());
         break;
@@ -709,6 +713,24 @@ void ClientEngine::userArrived(const User& user, bool announce)
 }
 
 // The records change before the event, so the client reads the new values in it.
+void ClientEngine::userChanged(const UserChanged& message)
+{
+    if (m_state != State::InRoom)
+        return;
+    const auto face = static_cast<int16_t>(message.face());
+    if (const auto it = m_users.find(message.id()); it != m_users.end()) {
+        it->second.user.set_nick(message.nick());
+        it->second.user.set_face(message.face());
+        it->second.record.NickName.setBytes(bytesOf(message.nick()));
+    }
+    if (message.id() == m_me.UserID) {
+        m_me.NickName.setBytes(bytesOf(message.nick()));
+        m_me.FaceIndex = face;
+    }
+    if (IClientViewSink* s = sink())
+        s->OnNickChanged(message.id(), message.nick().c_str(), face);
+}
+
 void ClientEngine::userTypeChanged(const UserTypeChanged& message)
 {
     if (m_state != State::InRoom)

@@ -120,7 +120,6 @@ private:
     // Runs f on the engine's thread after the current call returns, unless
     // the engine is gone by then.
     void post(std::function<void()> f);
-    void notAvailable(const char* operation);
     void connectCurrentServer();
     void send(const RoomProtocol::Envelope& message);
     // Sends only while in the room.
@@ -137,6 +136,7 @@ private:
     void userArrived(const RoomProtocol::User& user, bool announce);
     void userLeft(const RoomProtocol::UserLeft& message);
     void userTypeChanged(const RoomProtocol::UserTypeChanged& message);
+    void userChanged(const RoomProtocol::UserChanged& message);
     void chatBanChanged(const RoomProtocol::ChatBanChanged& message);
     void sealChanged(const RoomProtocol::SealChanged& message);
     void micVideo(const RoomProtocol::MicVideo& message);

@@ -885,6 +885,16 @@ bool Database::saveRoomSettings(const Room& r)
     return update.run() && sqlite3_changes(m_db) == 1;
 }
 
+bool Database::saveProfile(int32_t account, const QString& nickName, int16_t face,
+                           const QString& verifier)
+{
+    std::lock_guard lock(m_mutex);
+    Statement update(m_db, "UPDATE accounts SET nickname = ?, face = ?, "
+                           "verifier = CASE WHEN ? = '' THEN verifier ELSE ? END WHERE number = ?");
+    update.bind(1, nickName).bind(2, face).bind(3, verifier).bind(4, verifier).bind(5, account);
+    return update.run() && sqlite3_changes(m_db) == 1;
+}
+
 bool Database::createRoom(const Room& r)
 {
     std::lock_guard lock(m_mutex);

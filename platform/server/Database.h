@@ -200,6 +200,10 @@ public:
     // Writes a room's settings and texts in one statement; the number, area,
     // port and kept bytes stay. False when the room is missing.
     bool saveRoomSettings(const Room& room);
+    // The account's nickname and face, and its verifier unless that is
+    // empty, in one statement; false when nothing was stored.
+    bool saveProfile(int32_t account, const QString& nickName, int16_t face,
+                     const QString& verifier);
     // The room managers a room keeps across sessions.
     QList<int32_t> roomManagers(int32_t room);
     bool addRoomManager(int32_t room, int32_t account);

@@ -195,6 +195,8 @@ void RoomHouse::receive(ConnectionId connection, QByteArrayView message, Clock::
         return stampSeal(sender, envelope.seal_stamp());
     case Envelope::kSealClear:
         return clearSeal(sender, envelope.seal_clear());
+    case Envelope::kProfile:
+        return saveProfile(sender, envelope.profile());
     case Envelope::kTempNotice:
         return tempNotice(sender, Gbk::decode(bytesOf(envelope.temp_notice().text())));
     case Envelope::kSystemNotice:

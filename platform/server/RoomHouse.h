@@ -81,6 +81,9 @@ public:
     void LoadCatalogues(const QString& installDir);
     // Microphones get their media ports here; without it, none is opened.
     void UseMediaPorts(MediaPorts* ports) { m_media = ports; }
+    // How profile saves make verifiers, and the faces they may choose
+    // (0 to faceCount - 1).
+    void setProfileRules(int hashIterations, int faceCount);
     // The lucky gifts' draw starts again from the seed (tests fix it).
     void SeedLuckyDraw(uint64_t seed) { m_luckyDraw = LuckyDraw(seed); }
     // An account's new balances, to every session of the account in any room.
@@ -200,6 +203,7 @@ private:
     // A seal from the catalogue on a user present, kept for the seal's time.
     void stampSeal(Session& sender, const RoomProtocol::SealRequest& request);
     void clearSeal(Session& sender, const RoomProtocol::ClearSealRequest& request);
+    void saveProfile(Session& sender, const RoomProtocol::ProfileRequest& request);
     // The account's seal in every room it is in, told to whoever sees it there.
     void changeSeal(int32_t account, int32_t key);
     // Ends the seals whose time is up; the store's next end says when to look.
@@ -277,6 +281,8 @@ private:
     // The earliest end of a chat ban held here; tick() does nothing before it.
     int64_t m_nextBanEndMs = 0;
     MediaPorts* m_media = nullptr;
+    int m_hashIterations = 20000;
+    int m_faceCount = 39;
     MediaPorts::MicKey m_nextMicKey = 0;
     // The earliest end among the stored seals, as Database::nextSealEnd
     // gives it; unknown until read at a tick.

@@ -8,6 +8,7 @@ RoomService::RoomService(Database& database, const ServerConfig& config)
     : m_database(database), m_config(config), m_media(config.host), m_house(database, *this)
 {
     m_house.LoadCatalogues(config.installDir);
+    m_house.setProfileRules(config.hashIterations, config.faceCount);
     if (config.luckySeed)
         m_house.SeedLuckyDraw(*config.luckySeed);
 }

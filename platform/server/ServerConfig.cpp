@@ -76,6 +76,7 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         installDir = ini.readString("Server", "InstallDir", installDir);
         hashIterations = ini.readInteger("Security", "HashIterations", hashIterations);
         netType = static_cast<uint16_t>(ini.readInteger("Lobby", "NetType", netType));
+        faceCount = ini.readInteger("Profile", "FaceCount", faceCount);
         const int count = ini.readInteger("RoomServers", "Count", 0);
         for (int i = 1; i <= count && roomServers.size() < HallProtocol::RoomServerCount; ++i) {
             const QString entry = ini.readString("RoomServers", QStringLiteral("Server%1").arg(i));
@@ -117,6 +118,10 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         return false;
     }
     requiredVersion = *packed;
+    if (faceCount < 1) {
+        *error = QStringLiteral("FaceCount must be at least 1");
+        return false;
+    }
     if (hashIterations < 1) {
         *error = QStringLiteral("HashIterations must be at least 1");
         return false;

@@ -7,7 +7,8 @@
 //                 [--install-dir FOLDER]
 //
 // The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
-// RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType; and
+// RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType;
+// [Profile] FaceCount; and
 // [RoomServers] Count with Server1..ServerN as "host,networktype".
 
 #include <QString>
@@ -26,6 +27,8 @@ struct ServerConfig
     uint16_t roomPort = 10086;
     uint32_t requiredVersion = 0x04000008; // 4.0.0.8
     int hashIterations = 20000;
+    // Faces a profile may choose: 0 to faceCount - 1, the client's face list.
+    int faceCount = 39;
     uint16_t netType = 1;
     QStringList roomServers; // "host,networktype"; the host's own entry when empty
     // The client installation whose catalogues the services read (gifts);

@@ -1,6 +1,7 @@
 #include "WebPages.h"
 
 #include "Gbk.h"
+#include "NicknameRules.h"
 #include "Vocabulary.h"
 
 #include <QJsonArray>
@@ -192,11 +193,11 @@ QByteArray registrationForm(int mode, int promotion, const QString& error, const
             "<p><label for=\"nickname\">昵称：</label><input id=\"nickname\" name=\"nickname\" "
             "maxlength=\"30\" value=\"%3\"></p>"
             "<p><label for=\"password\">密码：</label><input id=\"password\" name=\"password\" "
-            "type=\"password\" maxlength=\"32\"></p>"
+            "type=\"password\" maxlength=\"20\"></p>"
             "<p><label for=\"confirm\">确认密码：</label><input id=\"confirm\" name=\"confirm\" "
-            "type=\"password\" maxlength=\"32\"></p>"
+            "type=\"password\" maxlength=\"20\"></p>"
             "<p><input id=\"register\" type=\"submit\" value=\"立即注册\"></p></form>"
-            "<p>昵称1到30个字节（一个汉字占两个字节），密码6到32个字符。</p></section></main>")
+            "<p>昵称1到30个字节（一个汉字占两个字节），密码6到20个字符。</p></section></main>")
             .arg(mode)
             .arg(promotion)
             .arg(escape(nickName));
@@ -219,19 +220,12 @@ QByteArray registrationResult(int32_t number, const QString& password, bool gues
 QString checkRegistration(const QString& nickName, const QString& password,
                           const QString& confirmation)
 {
-    const QString nick = nickName.trimmed();
-    if (nick.isEmpty())
-        return QStringLiteral("请输入昵称！");
-    if (Gbk::decode(Gbk::encode(nick)) != nick)
-        return QStringLiteral("昵称中含有无法使用的字符！");
-    if (Gbk::byteLength(nick) > 30)
-        return QStringLiteral("昵称太长，最多30个字节！");
-    for (QChar c : nick) {
-        if (c.category() == QChar::Other_Control)
-            return QStringLiteral("昵称中含有无法使用的字符！");
-    }
-    if (password.size() < 6 || password.size() > 32)
-        return QStringLiteral("密码长度必须为6到32个字符！");
+    const QString problem = NicknameProblem(nickName.trimmed());
+    if (!problem.isEmpty())
+        return problem;
+    // The profile dialog's password boxes take 20 characters.
+    if (password.size() < 6 || password.size() > 20)
+        return QStringLiteral("密码长度必须为6到20个字符！");
     if (password != confirmation)
         return QStringLiteral("两次输入的密码不一致！");
     return {};

@@ -42,8 +42,8 @@ QByteArray registrationForm(int mode, int promotion, const QString& error,
 // The page that hands a new account to the client: "Account" and "LogonPassword".
 QByteArray registrationResult(int32_t number, const QString& password, bool guest);
 
-// Checks a registration: nickname of 1 to 30 GBK bytes (all characters
-// representable), password of 6 to 32 characters typed twice alike. The
+// Checks a registration: a nickname as NicknameProblem wants it, a password
+// of 6 to 20 characters typed twice alike. The
 // refusal text, or empty when acceptable.
 QString checkRegistration(const QString& nickName, const QString& password,
                           const QString& confirmation);

@@ -12,6 +12,7 @@
 #include "MediaProtocol.h"
 #include "MediaStream.h"
 #include "NetUtils.h"
+#include "PasswordVerifier.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
 #include "TestPattern.h"
@@ -327,20 +328,10 @@ TEST_F(RoomEngine, HiddenStaffAreSeenByStaffOnly)
     EXPECT_TRUE(body.contains("\"total\":\"2\"")) << body.toStdString();
 }
 
-TEST_F(RoomEngine, UnavailableOperationsSaySo)
+TEST_F(RoomEngine, TheSinkVariableIsReadAtEveryCall)
 {
     EngineClient client;
     ASSERT_TRUE(enterRoom(client, 1001, 10001));
-    client.clearEvents();
-    client.engine()->UpdateMyInfo("", "", "", 0);
-    EXPECT_FALSE(client.has("OnShowMessage")) << "never from inside the call";
-    ASSERT_TRUE(client.waitFor("OnShowMessage"));
-    EXPECT_TRUE(client.eventsNamed("OnShowMessage")
-                    .front()
-                    .texts[0]
-                    .contains(QStringLiteral("“修改资料”功能暂未开放。")));
-
-    // The engine reads the client's sink variable at every call.
     client.clearEvents();
     client.setSinkVariable(false);
     client.engine()->SendGift(10002, 1, 1, "", 0);
@@ -349,6 +340,95 @@ TEST_F(RoomEngine, UnavailableOperationsSaySo)
     EXPECT_TRUE(client.events().empty());
     client.engine()->SendGift(10002, 1, 1, "", 0);
     EXPECT_TRUE(client.waitFor("OnShowMessage"));
+}
+
+// Whether a system message of the client holds the text.
+bool said(EngineClient& client, const QString& text)
+{
+    for (const auto& event : client.eventsNamed("OnShowMessage")) {
+        if (event.texts[0].contains(text))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(RoomEngine, AProfileSaveIsCheckedStoredAndShownInEveryRoom)
+{
+    const QByteArray digest = Md5Hex("demo123").toLatin1();
+    EngineClient saver;
+    ASSERT_TRUE(enterRoom(saver, 1001, 10001));
+    EngineClient elsewhere; // the same account in another room
+    ASSERT_TRUE(enterRoom(elsewhere, 1005, 10001));
+    EngineClient witness;
+    ASSERT_TRUE(enterRoom(witness, 1001, 10002));
+    Database store;
+    ASSERT_TRUE(store.open(server.databasePath()));
+    const Account before = *store.account(10001);
+
+    const struct
+    {
+        const char* what;
+        QByteArray digest, nick, newDigest;
+        int face;
+        const char* refusal;
+    } refused[] = {
+        {"wrong digest", Md5Hex("other").toLatin1(), Gbk::encode("新名"), {}, 1, "密码验证失败"},
+        {"blank nickname", digest, "   ", {}, 1, "请输入昵称"},
+        {"31 bytes", digest, QByteArray(31, 'n'), {}, 1, "昵称太长"},
+        {"control character",
+         digest,
+         "a\x01"
+         "b",
+         {},
+         1,
+         "无法使用的字符"},
+        {"not GBK", digest, "\x81\x20name", {}, 1, "无法使用的字符"},
+        {"malformed digest", digest, Gbk::encode("新名"), "ABCDEF", 1, "新密码无效"},
+        {"upper-case digest", digest, Gbk::encode("新名"), Md5Hex("x").toUpper().toLatin1(), 1,
+         "新密码无效"},
+        {"empty password's digest", digest, Gbk::encode("新名"), Md5Hex("").toLatin1(), 1,
+         "新密码无效"},
+        {"face -1", digest, Gbk::encode("新名"), {}, -1, "头像无效"},
+        {"face 39", digest, Gbk::encode("新名"), {}, 39, "头像无效"},
+    };
+    for (const auto& r : refused) {
+        saver.clearEvents();
+        saver.engine()->UpdateMyInfo(r.digest.constData(), r.nick.constData(),
+                                     r.newDigest.constData(), r.face);
+        EXPECT_TRUE(waitUntil([&] { return said(saver, QString::fromUtf8(r.refusal)); })) << r.what;
+        const Account now = *store.account(10001);
+        EXPECT_EQ(now.nickName, before.nickName) << r.what;
+        EXPECT_EQ(now.faceIndex, before.faceIndex) << r.what;
+        EXPECT_EQ(now.verifier, before.verifier) << r.what;
+    }
+    EXPECT_FALSE(witness.has("OnNickChanged"));
+
+    // Accepted: stored, and told to every room of the user and its viewers.
+    const QByteArray newDigest = Md5Hex("new-secret").toLatin1();
+    saver.clearEvents();
+    saver.engine()->UpdateMyInfo(digest.constData(), Gbk::encode(" 新名字 ").constData(),
+                                 newDigest.constData(), 38);
+    for (EngineClient* client : {&saver, &elsewhere, &witness}) {
+        ASSERT_TRUE(client->waitFor("OnNickChanged"));
+        const auto changed = client->eventsNamed("OnNickChanged").front();
+        EXPECT_EQ(changed.numbers, (std::vector<int64_t>{10001, 38}));
+        EXPECT_EQ(changed.texts[0], QStringLiteral("新名字"));
+    }
+    EXPECT_EQ(Gbk::decode(saver.engine()->GetMyInfo()->NickName.bytes()), QStringLiteral("新名字"));
+    EXPECT_EQ(saver.engine()->GetMyInfo()->FaceIndex, 38);
+    EXPECT_EQ(elsewhere.engine()->GetMyInfo()->FaceIndex, 38);
+    EXPECT_TRUE(waitUntil([&] { return said(saver, QStringLiteral("个人资料修改成功")); }));
+    const Account after = *store.account(10001);
+    EXPECT_EQ(after.nickName, QStringLiteral("新名字"));
+    EXPECT_TRUE(PasswordVerifier::check(after.verifier, QString::fromLatin1(newDigest)));
+    EXPECT_FALSE(PasswordVerifier::check(after.verifier, QString::fromLatin1(digest)));
+
+    // Only the nickname: the password stays.
+    witness.clearEvents();
+    saver.engine()->UpdateMyInfo(newDigest.constData(), Gbk::encode("再改").constData(), "", 38);
+    ASSERT_TRUE(witness.waitFor("OnNickChanged"));
+    EXPECT_EQ(store.account(10001)->verifier, after.verifier);
+    EXPECT_EQ(store.account(10001)->nickName, QStringLiteral("再改"));
 }
 
 TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)

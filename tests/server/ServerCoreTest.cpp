@@ -288,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegistrationCase{"tab\there", "secret1", "secret1", false},
         RegistrationCase{"小王", "12345", "12345", false},
         RegistrationCase{"小王", "123456", "123456", true},
-        RegistrationCase{"小王", "123456789012345678901234567890123",
-                         "123456789012345678901234567890123", false},
+        RegistrationCase{"小王", "12345678901234567890", "12345678901234567890", true},
+        RegistrationCase{"小王", "123456789012345678901", "123456789012345678901", false},
         RegistrationCase{"小王", "secret1", "secret2", false}));
 
 // The lobby's answers without the transport.
