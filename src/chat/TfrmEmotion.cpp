@@ -1,6 +1,7 @@
 #include "TfrmEmotion.h"
 
 #include "AppPaths.h"
+#include "ChooserWindow.h"
 #include "EmotionGrid.h"
 #include "TEmotionManager.h"
 #include "TItemHintWindow.h"
@@ -68,22 +69,7 @@ void TfrmEmotion::SetReceiver(QObject* receiver, Receiver onChosen)
 
 void TfrmEmotion::ShowAt(const QPoint& point)
 {
-    const QScreen* screen = QGuiApplication::screenAt(point);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const auto place = [this, point, screen] {
-        if (screen) {
-            move(ChooserPlacement(point, frameGeometry().size(), screen->geometry(),
-                                  screen->availableGeometry()));
-        }
-    };
-    move(point);
-    place();
-    show();
-    // The first showing gives the frame its title bar: placed again with it.
-    place();
-    raise();
-    activateWindow();
+    ShowChooserAt(*this, point);
 }
 
 void TfrmEmotion::choose(const QString& file, const QString& tabCode)

@@ -48,7 +48,7 @@ void HallSession::StartLogin(int mode, const QString& accountText, const QString
     m_loginPending = mode;
     m_accountText = accountText;
     m_password = password;
-    m_digest = Md5Hex(Gbk::encode(password));
+    m_digest->set(Md5Hex(Gbk::encode(password)));
     if (m_servers.addresses.isEmpty())
         ReadLobbyServers();
     if (m_servers.addresses.isEmpty()) {
@@ -105,7 +105,7 @@ void HallSession::sendLoginRequest()
     LoginRequestMessage request;
     SetLoginAccount(request, m_accountText);
     request.tickCount = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
-    request.passwordDigest = m_digest;
+    request.passwordDigest = m_digest->current();
     request.password = m_password;
     request.macAddress = GetMacAddress();
     const QByteArray bytes = encode(request);

@@ -10,10 +10,13 @@
 #include "HallProtocol.h"
 #include "IVeltrix.h"
 #include "LobbyRules.h"
+#include "SessionDigest.h"
 #include "UncountedSink.h"
 
 #include <QObject>
 #include <QTimer>
+
+#include <memory>
 
 class HallSession : public QObject, public UncountedSink
 {
@@ -42,7 +45,9 @@ public:
     bool loggedIn() const { return m_loggedIn; }
     uint32_t lastNoticeValue() const { return m_lastNoticeValue; }
     const QList<RoomServer>& roomServers() const { return m_roomServers; }
-    const QString& passwordDigest() const { return m_digest; }
+    const QString& passwordDigest() const { return m_digest->current(); }
+    // The digest every room of this login reads at its entries.
+    const std::shared_ptr<SessionDigest>& sessionDigest() const { return m_digest; }
 
     // The packed version this program compares with the lobby's requirement.
     void setOwnVersion(uint32_t version) { m_ownVersion = version; }
@@ -74,7 +79,7 @@ private:
     QTimer m_replyTimer;
     QString m_accountText;
     QString m_password;
-    QString m_digest;
+    std::shared_ptr<SessionDigest> m_digest = std::make_shared<SessionDigest>();
     uint32_t m_ownVersion = 0;
     int m_loginPending = 0;
     int32_t m_accountNumber = 0;

@@ -505,6 +505,7 @@ void TfrmHall::enterRoom(TfrmRoom* room, const TRoomLoginInfo& login)
         room->AddRoomServer(server);
     if (login.ReconnectInterval > 0)
         room->SetReconnectInterval(login.ReconnectInterval);
+    room->connection().UseSessionDigest(m_session->sessionDigest());
     room->SetLoginAndEnter(login);
 }
 

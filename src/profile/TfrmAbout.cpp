@@ -1,5 +1,8 @@
 #include "TfrmAbout.h"
 
+#include "AppPaths.h"
+#include "IniFile.h"
+
 #include <QEvent>
 #include <QLabel>
 
@@ -9,8 +12,15 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QWidget(parent, Qt::Tool)
     setWindowTitle(QStringLiteral("关于"));
     setFixedSize(397, 74);
     lblProduct = new QLabel(QStringLiteral("TivanoOstra视频聊天室"), this);
-    lblOwner = new QLabel(QStringLiteral("ZedaRavu"), this);
-    lblNotice = new QLabel(QStringLiteral("Copyright (C) ZedaRavu. All rights reserved."), this);
+    // The owner and notice belong to the deployment.
+    const IniFile deploy(AppPaths::appPath(QStringLiteral("deploy.ini")));
+    lblOwner = new QLabel(deploy.readString(QStringLiteral("About"), QStringLiteral("Owner"),
+                                            QStringLiteral("ZedaRavu")),
+                          this);
+    lblNotice = new QLabel(
+        deploy.readString(QStringLiteral("About"), QStringLiteral("Notice"),
+                          QStringLiteral("Copyright (C) ZedaRavu. All rights reserved.")),
+        this);
     for (QLabel* label : {lblProduct, lblOwner, lblNotice})
         label->adjustSize();
 }

@@ -153,6 +153,14 @@ void RoomActions::QueryUserDetail(int32_t uid)
         m_engine->QueryUserDetail(uid);
 }
 
+void RoomActions::UpdateMyInfo(const QString& digest, const QString& nickName,
+                               const QString& newDigest, int face)
+{
+    if (m_engine)
+        m_engine->UpdateMyInfo(digest.toLatin1().constData(), Gbk::encode(nickName).constData(),
+                               newDigest.toLatin1().constData(), face);
+}
+
 void RoomActions::InviteToMic(int32_t micMode, int32_t uid)
 {
     if (m_engine)

@@ -130,6 +130,10 @@ public:
     void AddRoomManager(int32_t uid);
     void QueryUserIP(int32_t uid);
     void QueryUserDetail(int32_t uid);
+    // The own profile: the current digest, the nickname (plain text), the
+    // new password's digest (empty: unchanged) and the face.
+    void UpdateMyInfo(const QString& digest, const QString& nickName, const QString& newDigest,
+                      int face);
     void InviteToMic(int32_t micMode, int32_t uid);
     void DropUserMic(int32_t uid);
     // Private microphones: watching one and no longer, a viewer of the own

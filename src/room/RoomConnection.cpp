@@ -49,17 +49,33 @@ void RoomConnection::AddRoomServer(uint32_t address)
 void RoomConnection::SetLoginAndEnter(const TRoomLoginInfo& login)
 {
     m_login = login;
+    if (!m_digest)
+        m_digest = std::make_shared<SessionDigest>(login.PasswordDigest);
     Connect();
 }
 
 void RoomConnection::Connect()
 {
     emit hint(QStringLiteral("正在连接房间服务器..."));
+    m_login.PasswordDigest = m_tryingPending ? m_pendingDigest : m_digest->current();
     m_actions.EnterRoom(m_servers, m_login, ProcessValues::roomEntryCount);
+}
+
+void RoomConnection::ConfirmPendingDigest()
+{
+    if (m_pendingDigest.isEmpty())
+        return;
+    m_digest->set(m_pendingDigest);
+    m_pendingDigest.clear();
 }
 
 void RoomConnection::Entered(const RoomEntered& entry)
 {
+    // The save went through though its answer was lost with the link.
+    if (m_tryingPending) {
+        m_tryingPending = false;
+        ConfirmPendingDigest();
+    }
     emit hint(QStringLiteral("连接成功,正在加载数据..."));
     emit entered(entry);
     tmrReConnect.stop();
@@ -68,6 +84,16 @@ void RoomConnection::Entered(const RoomEntered& entry)
 
 void RoomConnection::EnterFailed(const QString& reason)
 {
+    if (!m_pendingDigest.isEmpty()) {
+        // Refused with the session's digest: the pending one, once.
+        if (!m_tryingPending) {
+            m_tryingPending = true;
+            QMetaObject::invokeMethod(this, &RoomConnection::Connect, Qt::QueuedConnection);
+            return;
+        }
+        m_tryingPending = false;
+        m_pendingDigest.clear();
+    }
     emit hintHidden();
     if (!tmrReConnect.isActive())
         emit enterRefused(reason);

@@ -7,11 +7,14 @@
 // here.
 
 #include "RoomActions.h"
+#include "SessionDigest.h"
 #include "TClientEngineHelper.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 struct RoomEntered
 {
@@ -47,9 +50,19 @@ public:
     int reconnectInterval() const { return tmrReConnect.interval(); }
     bool reconnecting() const { return tmrReConnect.isActive(); }
 
+    // The account's digest, read at every entry; without one the login's
+    // own digest is kept here.
+    void UseSessionDigest(std::shared_ptr<SessionDigest> digest) { m_digest = std::move(digest); }
+    const SessionDigest& sessionDigest() const { return *m_digest; }
     void SetLoginAndEnter(const TRoomLoginInfo& login);
     const TRoomLoginInfo& login() const { return m_login; }
     void Connect();
+
+    // A profile save sent with a new password: its digest waits for the
+    // service's answer (the own nickname changed), then becomes the
+    // session's. An entry refused before that answer tries it once.
+    void KeepPendingDigest(const QString& digest) { m_pendingDigest = digest; }
+    void ConfirmPendingDigest();
 
     // The engine's answers, as the room's sink passes them on.
     void Entered(const RoomEntered& entry);
@@ -91,6 +104,9 @@ private:
     RoomActions m_actions{m_engineHelper.engine()};
     QStringList m_servers;
     TRoomLoginInfo m_login;
+    std::shared_ptr<SessionDigest> m_digest;
+    QString m_pendingDigest;
+    bool m_tryingPending = false;
     QTimer tmrReConnect;
     bool m_closing = false;
 };

@@ -9,12 +9,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -108,6 +110,21 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
         QStringLiteral("QTabBar::tab { width: 70px; padding-left: 4px; padding-right: 4px; }"));
     for (int i = 0; i < 3; ++i)
         pcUserList->addTab(QString());
+    btnIcoInfo = new QToolButton(this);
+    btnIcoInfo->setObjectName(QStringLiteral("btnIcoInfo"));
+    btnIcoInfo->setText(QStringLiteral("?"));
+    btnIcoInfo->setToolTip(QStringLiteral("图标说明"));
+    btnIcoInfo->setPopupMode(QToolButton::InstantPopup);
+    btnIcoInfo->setAutoRaise(true);
+    btnIcoInfo->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    popIcoInfo = new QMenu(btnIcoInfo);
+    popIcoInfo->setObjectName(QStringLiteral("popIcoInfo"));
+    connect(popIcoInfo->addAction(QStringLiteral("图标说明")), &QAction::triggered, this,
+            &TUserListPanel::iconLegendRequested);
+    // Pages the service does not offer: shown, but not to be chosen.
+    for (const char* page : {"我的权限", "积分详情", "赠送详情"})
+        popIcoInfo->addAction(QString::fromUtf8(page))->setEnabled(false);
+    btnIcoInfo->setMenu(popIcoInfo);
 
     lvList = new QTreeView(this);
     lvList->setObjectName(QStringLiteral("lvList"));
@@ -162,7 +179,12 @@ TUserListPanel::TUserListPanel(RoomUsers& users, const ImageList& images, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(pcUserList);
+    auto* tabs = new QHBoxLayout;
+    tabs->setContentsMargins(0, 0, 2, 0);
+    tabs->addWidget(pcUserList);
+    tabs->addStretch();
+    tabs->addWidget(btnIcoInfo);
+    layout->addLayout(tabs);
     layout->addWidget(lvList, 1);
     layout->addWidget(pnlSearch);
 

@@ -15,7 +15,9 @@ class ImageList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QMenu;
 class QTabBar;
+class QToolButton;
 class QTreeView;
 class TDataCollection;
 class TItemHintWindow;
@@ -40,6 +42,9 @@ public:
     TUserListItem* SelectedUser() const;
 
     QTabBar* pcUserList;
+    // Beside the tabs: the information menu (popIcoInfo) with "图标说明".
+    QToolButton* btnIcoInfo;
+    QMenu* popIcoInfo;
     QTreeView* lvList;
     QWidget* pnlSearch;
     QLabel* lbSearch;
@@ -55,6 +60,7 @@ signals:
     void OnSelectUserToGift(int32_t uid, const QString& nickName);
     // The user menu is asked for at this screen point, on the selected row.
     void OnUserMenu(const QPoint& globalPos);
+    void iconLegendRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "RoomChatTools.h"
 #include "RoomCreationHint.h"
 #include "RoomGiftShop.h"
+#include "RoomProfiles.h"
 #include "RoomSealShop.h"
 #include "RoomSeals.h"
 #include "RoomSettingsRules.h"
@@ -357,6 +358,10 @@ void TfrmRoom::wireConcerns()
     connect(m_userMenu, &RoomUserMenu::sealRequested, m_sealShop, &RoomSealShop::ShowSeals);
     connect(m_userMenu, &RoomUserMenu::clearSealRequested, m_sealShop,
             [this](int32_t uid) { m_sealShop->ClearSeal(uid); });
+    m_profiles = new RoomProfiles(m_data, m_users, m_connection, this);
+    connect(btnModifyInfo, &QPushButton::clicked, m_profiles, &RoomProfiles::ModifyMyInfo);
+    connect(pnlUserList, &TUserListPanel::iconLegendRequested, m_profiles,
+            &RoomProfiles::ShowIconLegend);
     // "充值": the recharge page for this room's agent.
     connect(btnAddCards, &QPushButton::clicked, this, [this] {
         OpenUrl(QStringLiteral("%1?agentID=%2")
@@ -373,11 +378,14 @@ void TfrmRoom::wireConcerns()
                 [this](int32_t uid) { pnlUserList->SelectUser(uid); });
     }
 
-    connect(&m_users, &RoomUsers::nickNameChanged, this,
-            [this](int32_t uid, const QString& nickName) {
-                if (uid == m_users.ownId())
-                    lbName->setText(nickName);
-            });
+    connect(
+        &m_users, &RoomUsers::nickNameChanged, this, [this](int32_t uid, const QString& nickName) {
+            if (uid != m_users.ownId())
+                return;
+            lbName->setText(nickName);
+            lblName->setText(nickName);
+            imgHead->setPixmap(m_data.FaceList.pixmap(m_connection.actions().MyInfo().faceIndex));
+        });
     connect(btnRoomOwnerSetting, &QPushButton::clicked, this, &TfrmRoom::btnRoomOwnerSettingClick);
     // An owner appointed while inside gets "室主" without entering again.
     connect(&m_users, &RoomUsers::userMoved, this, [this](TUserListItem* user) {

@@ -36,6 +36,7 @@ class TfrmPersonMic;
 class TfrmExpertSettings;
 class RoomUserMenu;
 class TfrmRoomInfo;
+class RoomProfiles;
 class RoomCreationHint;
 class TgSkarn;
 class THTMLRoomNote;
@@ -81,6 +82,7 @@ public:
     RoomGiftShop& giftShop() { return *m_giftShop; }
     RoomSealShop& sealShop() { return *m_sealShop; }
     RoomUserMenu& userMenu() { return *m_userMenu; }
+    RoomProfiles& profiles() { return *m_profiles; }
     // The room information dialog; nullptr before its first opening.
     TfrmRoomInfo* roomInfo() const { return m_roomInfo; }
     IClientViewSink& sink() { return m_sink; }
@@ -177,6 +179,7 @@ private:
     TfrmExpertSettings* m_expertSettings = nullptr; // made at the first opening
     RoomUserMenu* m_userMenu = nullptr;
     TfrmRoomInfo* m_roomInfo = nullptr; // made at the first opening
+    RoomProfiles* m_profiles = nullptr;
     CloseCallback m_closeCallback;
     ShakeMotion m_shake;
     QElapsedTimer m_clock;

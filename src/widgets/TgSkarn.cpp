@@ -117,6 +117,7 @@ TgSkarn::~TgSkarn()
     if (m_giftLoader.joinable())
         m_giftLoader.join();
     emotionChooser.reset();
+    facePicker.reset();
     m_resources.reset();
     sealList.clear();
     if (current == this)

@@ -61,6 +61,7 @@ public:
     TEmotionManager emotionManager;          // read when the emoticon chooser is first made
     TColorWordManager colorWordManager;      // read by the first room window
     std::unique_ptr<QWidget> emotionChooser; // made on first use
+    std::unique_ptr<QWidget> facePicker;     // made on first use
 
 private:
     std::unique_ptr<TResDLL> m_resources;

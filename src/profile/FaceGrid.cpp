@@ -1,0 +1,35 @@
+#include "FaceGrid.h"
+
+#include <algorithm>
+
+namespace FaceGrid {
+
+int PageCount(int faces)
+{
+    return std::max(1, (faces + PerPage - 1) / PerPage);
+}
+
+QString PagesText(int page, int faces)
+{
+    return QStringLiteral("%1/%2").arg(page + 1).arg(PageCount(faces));
+}
+
+int FaceAt(const QPoint& pos, int page, int faces)
+{
+    if (pos.x() < 0 || pos.y() < 0)
+        return -1;
+    const int column = pos.x() / Cell;
+    const int row = pos.y() / Cell;
+    if (column >= Columns || row >= Rows)
+        return -1;
+    const int index = page * PerPage + row * Columns + column;
+    return index < faces ? index : -1;
+}
+
+QRect CellRect(int index)
+{
+    const int onPage = index % PerPage;
+    return {(onPage % Columns) * Cell, (onPage / Columns) * Cell, Cell, Cell};
+}
+
+} // namespace FaceGrid
