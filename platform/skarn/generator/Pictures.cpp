@@ -1,5 +1,7 @@
 #include "Pictures.h"
 
+#include "IconLegend.h"
+
 #include "Vocabulary.h"
 
 #include <QFont>
@@ -298,6 +300,21 @@ void drawRank(QPainter& p, const QRectF& box, const Rank& rank, int frame)
     p.restore();
 }
 
+// A picture of the user list's strips other than the faces: the no-speech
+// mark 39, the camera 41, the microphone states 42-46, a rank's first frame
+// from 47 on.
+void drawListPicture(QPainter& p, const QRectF& box, int picture)
+{
+    if (picture >= 47)
+        drawRank(p, box, ranks()[(picture - 47) / 4], 0);
+    else if (picture == 39)
+        drawNoSpeech(p, box);
+    else if (picture == 41)
+        drawCamera(p, box);
+    else if (picture >= 42)
+        drawMicrophone(p, box, hueColour(picture - 42, 5, 200, 220));
+}
+
 } // namespace
 
 QImage userLevelStrip()
@@ -306,15 +323,11 @@ QImage userLevelStrip()
         const QRectF box(0, 0, 16, 16);
         if (i <= 38)
             drawFace(p, box, i);
-        else if (i == 39)
-            drawNoSpeech(p, box);
         else if (i == 40) {
             p.setOpacity(0.55); // a faded face: a user without a picture of their own
             drawFace(p, box, 0);
-        } else if (i == 41)
-            drawCamera(p, box);
-        else
-            drawMicrophone(p, box, hueColour(i - 42, 5, 200, 220));
+        } else
+            drawListPicture(p, box, i);
     });
 }
 
@@ -506,22 +519,8 @@ QList<QImage> videoWaitFrames()
 
 QList<QImage> iconLegendFrames()
 {
-    struct Row
-    {
-        int rank;
-        QString title;
-    };
-    const QList<Row> rows{
-        {3, GetUserLevelName(1010)},  {1, GetUserLevelName(1020)},  {2, GetUserLevelName(1030)},
-        {6, GetUserLevelName(1040)},  {7, GetUserLevelName(1050)},  {8, GetUserLevelName(1060)},
-        {27, GetUserLevelName(1070)}, {29, GetUserLevelName(1090)}, {30, GetUserLevelName(1095)},
-        {31, GetUserLevelName(1096)}, {9, GetUserLevelName(2010)},  {13, GetUserLevelName(2014)},
-        {14, GetUserLevelName(2015)}, {17, GetUserLevelName(2025)}, {18, GetUserLevelName(2030)},
-        {15, QStringLiteral("周星")}, {20, GetUserTypeName(25)},    {19, GetUserTypeName(49)},
-        {26, GetUserTypeName(50)},    {21, GetUserTypeName(60)},    {22, GetUserTypeName(70)},
-        {28, GetUserTypeName(80)},    {24, GetUserTypeName(100)},   {25, GetUserTypeName(200)},
-        {5, GetUserTypeName(235)},    {23, GetUserTypeName(255)},   {0, GetUserTypeName(1)},
-    };
+    // Three columns of the list's icons with their titles.
+    constexpr int PerColumn = 13;
     QImage img(520, 420, QImage::Format_ARGB32);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -529,14 +528,14 @@ QList<QImage> iconLegendFrames()
     p.setPen(QColor(30, 50, 80));
     p.setFont(font(16, true));
     p.drawText(QRectF(0, 6, 520, 30), Qt::AlignCenter, QStringLiteral("图标说明"));
-    p.setFont(font(13));
-    for (int i = 0; i < rows.size(); ++i) {
-        const int column = i / 10;
-        const int line = i % 10;
-        const QRectF icon(20 + column * 170, 48 + line * 36, 24, 24);
-        drawRank(p, icon, ranks()[rows[i].rank], 0);
+    p.setFont(font(12));
+    const QList<LegendEntry> entries = IconLegendEntries();
+    for (int i = 0; i < entries.size(); ++i) {
+        const QRectF icon(16 + (i / PerColumn) * 170, 44 + (i % PerColumn) * 28, 22, 22);
+        drawListPicture(p, icon, entries[i].picture);
         p.setPen(QColor(30, 50, 80));
-        p.drawText(QRectF(icon.right() + 8, icon.top(), 130, 24), Qt::AlignVCenter, rows[i].title);
+        p.drawText(QRectF(icon.right() + 6, icon.top() - 1, 140, 24), Qt::AlignVCenter,
+                   entries[i].title);
     }
     return {img};
 }
