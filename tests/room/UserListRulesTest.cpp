@@ -1,7 +1,7 @@
 // The user list's rules: rank order, badges, pictures, tabs and hints.
 
-#include "IconLegend.h"
 #include "UserListRules.h"
+#include "IconLegend.h"
 #include "Vocabulary.h"
 
 #include <QSet>
@@ -120,19 +120,18 @@ TEST(UserList, TheLegendExplainsEveryIconTheListDraws)
     for (const LegendEntry& entry : IconLegendEntries())
         legend.insert(entry.picture);
     const int types[] = {0, 1, 10, 25, 49, 50, 60, 70, 80, 100, 200, 235, 255, 256 + 60};
-    const int levels[] = {0,    100,  1010, 1020, 1030, 1040, 1050, 1060, 1070, 1080,
-                          1090, 1095, 1096, 2010, 2011, 2012, 2013, 2014, 2015, 2016,
-                          2020, 2023, 2025, 2030, 2500, 3000};
+    const int levels[] = {0,    100,  1010, 1020, 1030, 1040, 1050, 1060, 1070,
+                          1080, 1090, 1095, 1096, 2010, 2011, 2012, 2013, 2014,
+                          2015, 2016, 2020, 2023, 2025, 2030, 2500, 3000};
     int drawn = 0;
     for (const int type : types) {
         for (const int level : levels) {
             for (const int weekStar : {0, 2016}) {
                 for (int mic = 0; mic <= 5; ++mic) {
                     for (const bool flag : {false, true}) {
-                        const TUserListItem row = user(1, static_cast<int16_t>(type),
-                                                       static_cast<int16_t>(level),
-                                                       static_cast<int16_t>(mic), flag, flag,
-                                                       static_cast<int16_t>(weekStar));
+                        const TUserListItem row = user(
+                            1, static_cast<int16_t>(type), static_cast<int16_t>(level),
+                            static_cast<int16_t>(mic), flag, flag, static_cast<int16_t>(weekStar));
                         for (const TIconAnimation& icon : row.Icons) {
                             if (icon.isNone() || icon.First <= 38)
                                 continue; // nothing, or the user's own face
