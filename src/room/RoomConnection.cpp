@@ -57,13 +57,14 @@ void RoomConnection::SetLoginAndEnter(const TRoomLoginInfo& login)
 void RoomConnection::Connect()
 {
     emit hint(QStringLiteral("正在连接房间服务器..."));
-    m_login.PasswordDigest = m_tryingPending ? m_pendingDigest : m_digest->current();
+    if (m_digest)
+        m_login.PasswordDigest = m_tryingPending ? m_pendingDigest : m_digest->current();
     m_actions.EnterRoom(m_servers, m_login, ProcessValues::roomEntryCount);
 }
 
 void RoomConnection::ConfirmPendingDigest()
 {
-    if (m_pendingDigest.isEmpty())
+    if (m_pendingDigest.isEmpty() || !m_digest)
         return;
     m_digest->set(m_pendingDigest);
     m_pendingDigest.clear();

@@ -53,7 +53,11 @@ public:
     // The account's digest, read at every entry; without one the login's
     // own digest is kept here.
     void UseSessionDigest(std::shared_ptr<SessionDigest> digest) { m_digest = std::move(digest); }
-    const SessionDigest& sessionDigest() const { return *m_digest; }
+    // The digest entries use: the session's, else the login's.
+    QString sessionDigest() const
+    {
+        return m_digest ? m_digest->current() : m_login.PasswordDigest;
+    }
     void SetLoginAndEnter(const TRoomLoginInfo& login);
     const TRoomLoginInfo& login() const { return m_login; }
     void Connect();

@@ -34,8 +34,7 @@ void RoomProfiles::ModifyMyInfo()
             m_connection.KeepPendingDigest(newDigest);
         m_connection.actions().UpdateMyInfo(digest, nickName, newDigest, face);
     };
-    dialog->ShowProfile(me.userId, me.faceIndex, me.nickName,
-                        m_connection.sessionDigest().current());
+    dialog->ShowProfile(me.userId, me.faceIndex, me.nickName, m_connection.sessionDigest());
 }
 
 void RoomProfiles::ShowIconLegend()

@@ -18,8 +18,8 @@
 #include "Vocabulary.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>

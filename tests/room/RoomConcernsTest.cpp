@@ -148,6 +148,52 @@ TEST_F(Room, AFailedEntryIsReportedOnlyOutsideAReconnection)
     EXPECT_TRUE(connection.reconnecting()) << "the timer keeps trying";
 }
 
+TEST_F(Room, ASavedPasswordCountsOnceConfirmedAndARefusedEntryTriesItOnce)
+{
+    const auto digest = std::make_shared<SessionDigest>(QStringLiteral("old"));
+    connection.UseSessionDigest(digest);
+    TRoomLoginInfo login;
+    login.RoomID = 1001;
+    login.UserID = 10001;
+    login.PasswordDigest = QStringLiteral("the login's own, not used");
+    QSignalSpy refused(&connection, &RoomConnection::enterRefused);
+    const auto enters = [this](const char* with) {
+        EXPECT_CALL(engine, EnterRoom(1001, 10001, _, StrEq(with), _, _, _, _)).Times(1);
+    };
+
+    enters("old");
+    connection.SetLoginAndEnter(login);
+    testing::Mock::VerifyAndClearExpectations(&engine);
+
+    // The save's answer lost: the next entry is refused with the old digest
+    // and tried once with the pending one, which then becomes the session's.
+    connection.KeepPendingDigest(QStringLiteral("new"));
+    enters("new");
+    sink.OnEnterFailed("refused");
+    QCoreApplication::processEvents();
+    testing::Mock::VerifyAndClearExpectations(&engine);
+    EXPECT_TRUE(refused.isEmpty());
+    sink.OnRoomEntered("room", 0, 1001, 0, 0, 1, 0);
+    EXPECT_EQ(digest->current(), "new");
+
+    // Refused with both: reported, and the session keeps its digest.
+    connection.KeepPendingDigest(QStringLiteral("newer"));
+    enters("newer");
+    sink.OnEnterFailed("refused");
+    QCoreApplication::processEvents();
+    sink.OnEnterFailed("refused again");
+    EXPECT_EQ(refused.size(), 1);
+    EXPECT_EQ(digest->current(), "new");
+    testing::Mock::VerifyAndClearExpectations(&engine);
+
+    // The answer arrives: the pending digest is the session's for every reader.
+    connection.KeepPendingDigest(QStringLiteral("newest"));
+    connection.ConfirmPendingDigest();
+    EXPECT_EQ(digest->current(), "newest");
+    enters("newest");
+    connection.Connect();
+}
+
 TEST_F(Room, TheReconnectionTimerEntersAgainUntilTheRoomIsEntered)
 {
     EXPECT_EQ(connection.reconnectInterval(), RoomConnection::DefaultReconnectMs);
