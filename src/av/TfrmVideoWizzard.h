@@ -37,6 +37,8 @@ private:
 // numbers as sliders, switches as boxes, menus as lists.
 class TfrmCameraControls : public QDialog
 {
+    Q_OBJECT
+
 public:
     TfrmCameraControls(const QList<Video::CameraControl>& controls, Video::CameraControls& access,
                        const QString& cameraId, QWidget* parent = nullptr);

@@ -274,9 +274,14 @@ void TfrmHall::showAccount(const HallProtocol::LoginReplyMessage& reply)
     lbGiftScore->setText(QString::number(reply.points));
     lbName->setText(QStringLiteral("%1(%2)").arg(reply.nickName).arg(reply.accountNumber));
     lbLevel->setText(GetUserTitle(reply.userType, reply.userLevel, reply.weekStar));
+    ShowStartPage();
+}
+
+void TfrmHall::ShowStartPage()
+{
     const QString start =
         FormatConst(DeployConst::HallStartPage,
-                    {QString::number(reply.accountNumber), m_session->passwordDigest()});
+                    {QString::number(m_session->accountNumber()), m_session->passwordDigest()});
     if (!start.isEmpty())
         loadPage(QUrl(start));
 }

@@ -62,6 +62,8 @@ public:
     // Returns whether the address may load.
     bool wbHallBeforeNavigate2(const QString& address);
     void OpenRoom(const TRoomLoginInfo& login);
+    // The hall's start page for the account, with the session's digest.
+    void ShowStartPage();
     // The close callback of every room window: shows what was given and received there.
     void ShowMyGift(const TGiftStatistic& statistic);
     int openRoomCount() const;

@@ -10,6 +10,8 @@ class TResDLL;
 
 class TfrmIcoInfo : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TfrmIcoInfo(TResDLL& resources, QWidget* parent = nullptr);
 

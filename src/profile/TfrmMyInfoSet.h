@@ -18,6 +18,8 @@ class TgSkarn;
 
 class TfrmMyInfoSet : public QDialog
 {
+    Q_OBJECT
+
 public:
     using SaveProfile = std::function<void(const QString& digest, const QString& nickName,
                                            const QString& newDigest, int face)>;

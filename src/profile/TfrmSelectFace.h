@@ -18,6 +18,8 @@ class TgSkarn;
 
 class TfrmSelectFace : public QWidget
 {
+    Q_OBJECT
+
 public:
     using Receiver = std::function<void(int face)>;
 

@@ -14,6 +14,8 @@ struct TUserListItem;
 
 class TfrmUserInfo : public QDialog
 {
+    Q_OBJECT
+
 public:
     explicit TfrmUserInfo(const ImageList& faces, QWidget* parent = nullptr);
 

@@ -51,21 +51,6 @@ protected:
         pointPagesAtServer();
         openWindows();
     }
-    bool pageHolds(const QString& text)
-    {
-        // Shared with the callback, which may come after this returns.
-        struct Answer
-        {
-            bool done = false;
-            bool found = false;
-        };
-        const auto answer = std::make_shared<Answer>();
-        hall->wbHall->page()->toPlainText([answer, text](const QString& page) {
-            answer->found = page.contains(text);
-            answer->done = true;
-        });
-        return TestSupport::waitUntil([&] { return answer->done; }, 15000) && answer->found;
-    }
 };
 
 TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)

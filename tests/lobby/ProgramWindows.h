@@ -13,11 +13,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <QDir>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,22 @@ protected:
                 return frame;
         }
         return nullptr;
+    }
+    // Whether the hall's page now holds the text.
+    bool pageHolds(const QString& text)
+    {
+        // Shared with the callback, which may come after this returns.
+        struct Answer
+        {
+            bool done = false;
+            bool found = false;
+        };
+        const auto answer = std::make_shared<Answer>();
+        hall->wbHall->page()->toPlainText([answer, text](const QString& page) {
+            answer->found = page.contains(text);
+            answer->done = true;
+        });
+        return TestSupport::waitUntil([&] { return answer->done; }, 15000) && answer->found;
     }
     static TfrmRoom* waitForRoom(int32_t room, int timeoutMs = 15000)
     {

@@ -5,11 +5,13 @@
 #include "Digest.h"
 #include "FaceGrid.h"
 #include "Gbk.h"
+#include "IniFile.h"
 #include "MessageBoxCatcher.h"
 #include "ProfileForm.h"
 #include "Records.h"
 #include "TByteLimitedEdit.h"
 #include "TestSupport.h"
+#include "TfrmAbout.h"
 #include "TfrmIcoInfo.h"
 #include "TfrmMyInfoSet.h"
 #include "TfrmSelectFace.h"
@@ -288,6 +290,24 @@ TEST_F(ProfileDialogs, DetailsOfAPresentUserAndOfOneWhoHasLeft)
     details.ShowUserInfo(10009, 1, 2, "10.9.9.9", nullptr);
     EXPECT_EQ(fields(), (QStringList{"10009", "", "1", "2", "10.9.9.9", "", ""}));
     EXPECT_TRUE(details.imgFace->pixmap().isNull());
+}
+
+TEST_F(ProfileDialogs, TheAboutBoxTakesItsOwnerAndNoticeFromTheDeployment)
+{
+    const QString deploy = TestSupport::appDir() + "deploy.ini";
+    const auto about = [] {
+        auto* box = new TfrmAbout;
+        const QStringList lines{box->lblOwner->text(), box->lblNotice->text()};
+        box->close();
+        return lines;
+    };
+    EXPECT_EQ(about(), (QStringList{"ZedaRavu", "Copyright (C) ZedaRavu. All rights reserved."}));
+    IniFile(deploy).writeString("About", "Owner", QStringLiteral("某公司"));
+    IniFile(deploy).writeString("About", "Notice", "Notice of the deployment");
+    EXPECT_EQ(about(), (QStringList{"某公司", "Notice of the deployment"}));
+    IniFile(deploy).eraseSection("About");
+    EXPECT_EQ(about(), (QStringList{"ZedaRavu", "Copyright (C) ZedaRavu. All rights reserved."}))
+        << "the defaults";
 }
 
 TEST_F(ProfileDialogs, TheLegendShowsItsPicture)

@@ -29,10 +29,12 @@ bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
     file.write(QStringLiteral("[Security]\nHashIterations=%1\n").arg(m_iterations).toUtf8());
     file.close();
 
-    QStringList arguments{
-        "--config",   config,      "--db",         databasePath(),
-        "--host",     "127.0.0.1", "--lobby-port", samePorts ? QString::number(m_lobby) : "0",
-        "--web-port", "0",         "--room-port",  samePorts ? QString::number(m_room) : "0"};
+    QStringList arguments{"--config",     config,
+                          "--db",         databasePath(),
+                          "--host",       "127.0.0.1",
+                          "--lobby-port", samePorts ? QString::number(m_lobby) : "0",
+                          "--web-port",   samePorts ? QString::number(m_web) : "0",
+                          "--room-port",  samePorts ? QString::number(m_room) : "0"};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     // The server ends with the test program, also when that restarts after a hung test.

@@ -19,7 +19,7 @@ public:
     ~ServerProcess();
 
     // Starts the server (again, after stop() or kill(), on the same database
-    // and, when samePorts, the same lobby and room ports) and waits for its
+    // and, when samePorts, the same lobby, web and room ports) and waits for its
     // ready line.
     bool start(bool samePorts = false, const QStringList& extraArguments = {});
     // Ends the server with SIGTERM, as an operator would.
