@@ -14,6 +14,7 @@
 #include "ProgramVersion.h"
 #include "RoomGiftShop.h"
 #include "RoomScheme.h"
+#include "RoomUsers.h"
 #include "TfrmExitMsg.h"
 #include "TfrmHideLogon.h"
 #include "TfrmLoginHint.h"
@@ -496,6 +497,15 @@ TfrmRoom* TfrmHall::createRoomWindow(RoomCreationHint* hint)
     connect(room, &TfrmRoom::fontChanged, this, [](FontSlot slot, const QString& text) {
         AccountFiles::currentFonts()[size_t(slot)] = text;
     });
+    // The own nickname and face changed from a room show in the hall too.
+    connect(&room->users(), &RoomUsers::nickNameChanged, this,
+            [this, room](int32_t uid, const QString& nickName) {
+                if (uid != room->users().ownId())
+                    return;
+                setWindowTitle(QStringLiteral("大厅(%1)").arg(nickName));
+                lbName->setText(QStringLiteral("%1(%2)").arg(nickName).arg(uid));
+                imgHead->setPixmap(m_faces.pixmap(room->connection().actions().MyInfo().faceIndex));
+            });
     // What the account spends or earns in a room shows in the hall too.
     connect(&room->gifts(), &RoomGifts::balancesChanged, this, [this](int32_t gold, int32_t score) {
         lbGoldScore->setText(QString::number(gold));

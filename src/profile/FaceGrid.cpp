@@ -14,7 +14,7 @@ QString PagesText(int page, int faces)
     return QStringLiteral("%1/%2").arg(page + 1).arg(PageCount(faces));
 }
 
-int FaceAt(const QPoint& pos, int page, int faces)
+int IndexAt(const QPoint& pos, int page)
 {
     if (pos.x() < 0 || pos.y() < 0)
         return -1;
@@ -22,7 +22,12 @@ int FaceAt(const QPoint& pos, int page, int faces)
     const int row = pos.y() / Cell;
     if (column >= Columns || row >= Rows)
         return -1;
-    const int index = page * PerPage + row * Columns + column;
+    return page * PerPage + row * Columns + column;
+}
+
+int FaceAt(const QPoint& pos, int page, int faces)
+{
+    const int index = IndexAt(pos, page);
     return index < faces ? index : -1;
 }
 

@@ -21,8 +21,11 @@ inline constexpr int Height = Rows * Cell + 1;   // 206
 int PageCount(int faces);
 // "current/pages" as the page label shows it.
 QString PagesText(int page, int faces);
-// The face under pos (drawing-area coordinates) on a page; -1 outside the
-// grid or on a cell without a face.
+// The cell index under pos (drawing-area coordinates) on a page; -1
+// outside the grid.
+int IndexAt(const QPoint& pos, int page);
+// The face under pos: the cell index, or -1 outside the grid or on a cell
+// without a face.
 int FaceAt(const QPoint& pos, int page, int faces);
 // The cell of a face on its page.
 QRect CellRect(int index);

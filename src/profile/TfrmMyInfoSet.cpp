@@ -118,7 +118,8 @@ void TfrmMyInfoSet::confirm()
             for (QLineEdit* box : {edtOldPassword, edtNewPassword, edtConfirm})
                 box->clear();
         }
-        ShowMessage(this, outcome.error, outcome.caption, QMessageBox::Critical);
+        // No nested loop: the room (and this dialog) may close meanwhile.
+        OpenMessage(this, outcome.error, outcome.caption, QMessageBox::Critical);
         return;
     }
     if (OnSaveProfile)

@@ -107,7 +107,8 @@ void TfrmSelectFace::choose()
     // Taken first: the owner may show the picker again from its callback.
     const QPointer<QObject> owner = m_owner;
     const Receiver onChosen = m_onChosen;
-    const int face = m_hovered;
+    // A cell without a face chooses nothing.
+    const int face = m_hovered < m_faces ? m_hovered : -1;
     close();
     if (owner && onChosen)
         onChosen(face);
@@ -129,8 +130,7 @@ bool TfrmSelectFace::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseMove:
-        hover(FaceGrid::FaceAt(static_cast<QMouseEvent*>(event)->position().toPoint(), m_page,
-                               m_faces));
+        hover(FaceGrid::IndexAt(static_cast<QMouseEvent*>(event)->position().toPoint(), m_page));
         return true;
     case QEvent::Leave:
         hover(-1);
@@ -139,7 +139,7 @@ bool TfrmSelectFace::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
-        hover(FaceGrid::FaceAt(mouse->position().toPoint(), m_page, m_faces));
+        hover(FaceGrid::IndexAt(mouse->position().toPoint(), m_page));
         choose();
         return true;
     }

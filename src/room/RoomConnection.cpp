@@ -85,19 +85,29 @@ void RoomConnection::Entered(const RoomEntered& entry)
 
 void RoomConnection::EnterFailed(const QString& reason)
 {
-    if (!m_pendingDigest.isEmpty()) {
+    QString shown = reason;
+    if (!m_pendingDigest.isEmpty() && !m_closing) {
         // Refused with the session's digest: the pending one, once.
         if (!m_tryingPending) {
             m_tryingPending = true;
-            QMetaObject::invokeMethod(this, &RoomConnection::Connect, Qt::QueuedConnection);
+            m_firstRefusal = reason;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_closing)
+                        Connect();
+                },
+                Qt::QueuedConnection);
             return;
         }
+        // The save never went through: the first refusal is the one that counts.
         m_tryingPending = false;
         m_pendingDigest.clear();
+        shown = m_firstRefusal;
     }
     emit hintHidden();
     if (!tmrReConnect.isActive())
-        emit enterRefused(reason);
+        emit enterRefused(shown);
 }
 
 void RoomConnection::Disconnected(const QString& text, int32_t code)

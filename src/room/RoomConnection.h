@@ -62,10 +62,11 @@ public:
     const TRoomLoginInfo& login() const { return m_login; }
     void Connect();
 
-    // A profile save sent with a new password: its digest waits for the
-    // service's answer (the own nickname changed), then becomes the
+    // A profile save sent: its new password's digest (empty: none) waits
+    // for the service's answer (the own nickname changed), then becomes the
     // session's. An entry refused before that answer tries it once.
     void KeepPendingDigest(const QString& digest) { m_pendingDigest = digest; }
+    bool hasPendingDigest() const { return !m_pendingDigest.isEmpty(); }
     void ConfirmPendingDigest();
 
     // The engine's answers, as the room's sink passes them on.
@@ -111,6 +112,7 @@ private:
     std::shared_ptr<SessionDigest> m_digest;
     QString m_pendingDigest;
     bool m_tryingPending = false;
+    QString m_firstRefusal; // the reason given before the pending digest was tried
     QTimer tmrReConnect;
     bool m_closing = false;
 };

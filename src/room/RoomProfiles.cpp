@@ -17,11 +17,17 @@ RoomProfiles::RoomProfiles(TgSkarn& data, RoomUsers& users, RoomConnection& conn
                     m_userInfo = new TfrmUserInfo(m_data.FaceList, m_room);
                 m_userInfo->ShowUserInfo(uid, score, gold, address, m_users.FindUser(uid));
             });
-    // The service's answer to the own save: its new password counts from now.
-    connect(&m_users, &RoomUsers::nickNameChanged, this, [this](int32_t uid) {
-        if (uid == m_users.ownId())
-            m_connection.ConfirmPendingDigest();
-    });
+    // The service's answer to this room's save: its new password counts
+    // from now. A change saved elsewhere confirms nothing here.
+    connect(&m_users, &RoomUsers::nickNameChanged, this,
+            [this](int32_t uid, const QString& nickName) {
+                if (uid != m_users.ownId() || nickName != m_savedNickName ||
+                    m_connection.actions().MyInfo().faceIndex != m_savedFace)
+                    return;
+                m_connection.ConfirmPendingDigest();
+                m_savedNickName.clear();
+                m_savedFace = -1;
+            });
 }
 
 void RoomProfiles::ModifyMyInfo()
@@ -30,8 +36,10 @@ void RoomProfiles::ModifyMyInfo()
     auto* dialog = new TfrmMyInfoSet(m_data, m_room);
     dialog->OnSaveProfile = [this](const QString& digest, const QString& nickName,
                                    const QString& newDigest, int face) {
-        if (!newDigest.isEmpty())
-            m_connection.KeepPendingDigest(newDigest);
+        // Every save replaces what an earlier, unanswered one left pending.
+        m_connection.KeepPendingDigest(newDigest);
+        m_savedNickName = nickName;
+        m_savedFace = face;
         m_connection.actions().UpdateMyInfo(digest, nickName, newDigest, face);
     };
     dialog->ShowProfile(me.userId, me.faceIndex, me.nickName, m_connection.sessionDigest());

@@ -29,4 +29,7 @@ private:
     RoomConnection& m_connection;
     QWidget* m_room;
     TfrmUserInfo* m_userInfo = nullptr;
+    // What this room's last save asked for; its answer confirms the digest.
+    QString m_savedNickName;
+    int m_savedFace = -1;
 };

@@ -384,6 +384,7 @@ void TfrmRoom::wireConcerns()
                 return;
             lbName->setText(nickName);
             lblName->setText(nickName);
+            setWindowTitle(QStringLiteral("%1房间(%2)").arg(roomNumber()).arg(nickName));
             imgHead->setPixmap(m_data.FaceList.pixmap(m_connection.actions().MyInfo().faceIndex));
         });
     connect(btnRoomOwnerSetting, &QPushButton::clicked, this, &TfrmRoom::btnRoomOwnerSettingClick);

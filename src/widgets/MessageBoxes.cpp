@@ -3,14 +3,35 @@
 #include <QInputDialog>
 #include <QPushButton>
 
+#include <memory>
+
+namespace {
+
+QMessageBox* messageBox(QWidget* parent, const QString& text, const QString& caption,
+                        QMessageBox::Icon icon)
+{
+    auto* box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, parent);
+    // Texts may come from servers: shown as they are, never as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    return box;
+}
+
+} // namespace
+
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
-    // Texts may come from servers: shown as they are, never as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
+    const std::unique_ptr<QMessageBox> box(messageBox(parent, text, caption, icon));
+    box->exec();
+}
+
+void OpenMessage(QWidget* parent, const QString& text, const QString& caption,
+                 QMessageBox::Icon icon)
+{
+    QMessageBox* box = messageBox(parent, text, caption, icon);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon)

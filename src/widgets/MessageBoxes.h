@@ -12,6 +12,11 @@ class QWidget;
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon);
 
+// The same box without a nested loop: shown over parent's window, freed
+// when closed (the parent may go meanwhile, taking the box with it).
+void OpenMessage(QWidget* parent, const QString& text, const QString& caption,
+                 QMessageBox::Icon icon);
+
 // "是"/"否"; true for "是".
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption,
               QMessageBox::Icon icon = QMessageBox::Question);

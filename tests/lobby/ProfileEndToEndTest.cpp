@@ -99,7 +99,7 @@ TEST_F(ProfileWindows, ASavedProfileCountsEverywhereAndItsPasswordAfterARestart)
     {
         MessageBoxCatcher catcher;
         dialog->btnOk->click();
-        ASSERT_EQ(catcher.boxes.size(), 1);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == 1; }, 5000));
     }
     EXPECT_TRUE(dialog->isVisible());
     dialog->btnCancel->click();

@@ -160,7 +160,7 @@ TEST_F(ProfileDialogs, TheOwnProfileSavesItsValuesInOrder)
     {
         MessageBoxCatcher catcher;
         dialog->btnOk->click();
-        ASSERT_EQ(catcher.boxes.size(), 1);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return catcher.boxes.size() == 1; }, 5000));
         EXPECT_EQ(catcher.boxes[0].caption, "密码修改错误");
         EXPECT_EQ(catcher.boxes[0].icon, QMessageBox::Critical);
     }

@@ -182,8 +182,17 @@ TEST_F(Room, ASavedPasswordCountsOnceConfirmedAndARefusedEntryTriesItOnce)
     sink.OnEnterFailed("refused");
     QCoreApplication::processEvents();
     sink.OnEnterFailed("refused again");
-    EXPECT_EQ(refused.size(), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0][0].toString(), "refused") << "the first refusal counts";
     EXPECT_EQ(digest->current(), "new");
+    testing::Mock::VerifyAndClearExpectations(&engine);
+
+    // A room that is closing does not try the pending digest.
+    connection.KeepPendingDigest(QStringLiteral("unsent"));
+    ASSERT_TRUE(connection.BeginClose());
+    sink.OnEnterFailed("refused");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refused.size(), 2);
     testing::Mock::VerifyAndClearExpectations(&engine);
 
     // The answer arrives: the pending digest is the session's for every reader.
