@@ -123,6 +123,8 @@ TEST_F(ProfileWindows, ASavedProfileCountsEverywhereAndItsPasswordAfterARestart)
             << room->roomNumber();
     EXPECT_EQ(a1->lblName->text(), nick);
     EXPECT_EQ(a5->lbName->text(), nick);
+    EXPECT_EQ(a5->windowTitle(), QStringLiteral("1005房间(新昵称)"));
+    EXPECT_EQ(hall->lbName->text(), QStringLiteral("新昵称(10009)")) << "the hall follows";
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return hall->session().passwordDigest() == Md5Hex("newpass1"); }, 10000));
 
