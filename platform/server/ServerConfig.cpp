@@ -43,10 +43,13 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     const QCommandLineOption install(
         QStringLiteral("install-dir"),
         QStringLiteral("client installation whose catalogues are read"), QStringLiteral("folder"));
+    const QCommandLineOption update(QStringLiteral("update-dir"),
+                                    QStringLiteral("folder of the update program"),
+                                    QStringLiteral("folder"));
     const QCommandLineOption lucky(QStringLiteral("lucky-seed"),
                                    QStringLiteral("seed of the lucky gifts' draw (tests)"),
                                    QStringLiteral("number"));
-    parser.addOptions({config, db, hostOption, lobby, web, room, version, install, lucky});
+    parser.addOptions({config, db, hostOption, lobby, web, room, version, install, update, lucky});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -98,6 +101,10 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         versionText = parser.value(version);
     if (parser.isSet(install))
         installDir = parser.value(install);
+    if (parser.isSet(update))
+        updateDir = parser.value(update);
+    if (updateDir.isEmpty())
+        updateDir = installDir + QStringLiteral("/update");
     if (parser.isSet(lucky)) {
         bool ok = false;
         luckySeed = parser.value(lucky).toULongLong(&ok);

@@ -4,7 +4,7 @@
 //
 //   tivano-server [--config FILE] [--db FILE] [--host 127.0.0.1] [--lobby-port 7400]
 //                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
-//                 [--install-dir FOLDER]
+//                 [--install-dir FOLDER] [--update-dir FOLDER]
 //
 // The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
 // RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType;
@@ -34,6 +34,9 @@ struct ServerConfig
     // The client installation whose catalogues the services read (gifts);
     // the built demo installation unless given.
     QString installDir = QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR);
+    // The folder "/update/<name>" serves files from; the installation's
+    // "update" folder unless given.
+    QString updateDir;
     // Fixes the lucky gifts' draw, for tests; none: a random seed.
     std::optional<uint64_t> luckySeed;
 

@@ -8,9 +8,13 @@
 #include "WebPages.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <openssl/rand.h>
@@ -24,6 +28,14 @@ html(const QByteArray& body,
      QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok)
 {
     return QHttpServerResponse(Html, body, status);
+}
+
+// A file name "/update/" serves: letters, digits, '.', '_' and '-', not
+// starting with a dot, so no path leaves the folder.
+bool servableName(const QString& name)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    return allowed.match(name).hasMatch();
 }
 
 int intParameter(const QUrlQuery& query, const QString& name)
@@ -111,6 +123,15 @@ void WebService::addRoutes()
         return html(WebPages::infoPage(QStringLiteral("金币充值"), text));
     });
     m_server.route("/banner", [] { return html(WebPages::bannerPage()); });
+    // The update program and its ".sha256" beside it.
+    m_server.route("/update/<arg>", [this](const QString& name) {
+        QFile file(QDir(m_config.updateDir).filePath(name));
+        if (!servableName(name) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return html(
+                WebPages::infoPage(QStringLiteral("未找到"), QStringLiteral("没有这个文件。")),
+                QHttpServerResponse::StatusCode::NotFound);
+        return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), file.readAll());
+    });
 
     m_server.route("/hall", [this](const QHttpServerRequest& request) {
         const QUrlQuery query = request.query();

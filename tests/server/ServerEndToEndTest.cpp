@@ -4,10 +4,14 @@
 #include "ServerProcess.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -25,6 +29,8 @@ struct HttpResult
 {
     int status = 0;
     QString body;
+    QByteArray bytes;
+    qint64 length = -1; // Content-Length; -1 without one
 };
 
 HttpResult http(const QString& url, const QByteArray& postBody = {})
@@ -42,8 +48,10 @@ HttpResult http(const QString& url, const QByteArray& postBody = {})
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
+    const QByteArray bytes = reply->readAll();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     HttpResult result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                      QString::fromUtf8(reply->readAll())};
+                      QString::fromUtf8(bytes), bytes, length.isValid() ? length.toLongLong() : -1};
     reply->deleteLater();
     return result;
 }
@@ -234,6 +242,42 @@ TEST_F(TivanoServer, WebPages)
     EXPECT_TRUE(banner.body.contains("id=\"successed\" name=\"successed\""));
     for (const char* path : {"/", "/ht", "/recharge", "/findpwd", "/exchange", "/help"})
         EXPECT_EQ(http(server.webBase() + path).status, 200) << path;
+}
+
+TEST_F(TivanoServer, TheUpdateFolderServesItsFilesByNameOnly)
+{
+    // The installation's demo program and its hash.
+    QFile program(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR "/update/update.exe"));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray bytes = program.readAll();
+    const HttpResult served = http(server.webBase() + "/update/update.exe");
+    EXPECT_EQ(served.status, 200);
+    EXPECT_EQ(served.length, bytes.size());
+    EXPECT_TRUE(served.bytes == bytes);
+    const QByteArray hash =
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  update.exe\n";
+    EXPECT_EQ(http(server.webBase() + "/update/update.exe.sha256").bytes, hash);
+
+    // A folder of its own, with a file beside it that must stay out of reach.
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath("update/sub"));
+    const auto write = [&](const QString& relative, const QByteArray& content) {
+        QFile file(root.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("secret.ini", "outside");
+    write("update/Prog-1.0_b", "inside");
+    write("update/.hidden", "hidden");
+    server.stop();
+    ASSERT_TRUE(server.start(false, {"--update-dir", root.filePath("update")}));
+    EXPECT_EQ(http(server.webBase() + "/update/Prog-1.0_b").bytes, "inside");
+    for (const char* name : {"missing.exe", ".hidden", "sub", "..%2Fsecret.ini",
+                             "%2E%2E%2Fsecret.ini", "a%20b", "update.exe"}) {
+        const HttpResult refused = http(server.webBase() + "/update/" + name);
+        EXPECT_EQ(refused.status, 404) << name;
+        EXPECT_FALSE(refused.bytes.contains("outside")) << name;
+    }
 }
 
 TEST_F(TivanoServer, RegistrationCreatesAnAccountThatLogsIn)
