@@ -2,6 +2,7 @@
 // factory and the application hook.
 
 #include "ClientEngine.h"
+#include "DownloadService.h"
 
 #define MORVANE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -21,14 +22,15 @@ MORVANE_EXPORT int32_t CreateClientEngine(IClientEngine** engine)
     return ComResult::Ok;
 }
 
-// The update download service is not offered by this engine yet: the caller
-// gets no object and a failure code.
+// A new update download service, held by the caller's reference.
 MORVANE_EXPORT int32_t CreateDownLoadService(IDownLoadService** service)
 {
     if (!service)
         return ComResult::Pointer;
-    *service = nullptr;
-    return ComResult::NotImplemented;
+    auto* created = new DownloadService();
+    created->AddRef();
+    *service = created;
+    return ComResult::Ok;
 }
 
 // The client's application object, which the engine's own windows would

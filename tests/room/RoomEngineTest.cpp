@@ -456,17 +456,6 @@ TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)
     EXPECT_FALSE(watcher.has("OnUserEnter"));
 }
 
-TEST(RoomEngineLibrary, OffersNoDownloadServiceYet)
-{
-    const auto create = reinterpret_cast<CreateDownLoadServiceFunction>(
-        EngineClient::exported("CreateDownLoadService"));
-    ASSERT_NE(create, nullptr);
-    IDownLoadService* service = reinterpret_cast<IDownLoadService*>(1);
-    EXPECT_NE(create(&service), ComResult::Ok);
-    EXPECT_EQ(service, nullptr);
-    EXPECT_NE(create(nullptr), ComResult::Ok);
-}
-
 // How the server goes away: killed (the link is lost) or stopped (its
 // disconnection notice arrives).
 class ServerLoss : public RoomEngine, public ::testing::WithParamInterface<bool>

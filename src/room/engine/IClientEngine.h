@@ -10,6 +10,8 @@
 #include "ComTypes.h"
 #include "Records.h"
 
+#include <QEvent>
+
 #include <cstdint>
 
 struct IClientViewSink;
@@ -139,6 +141,28 @@ static_assert(offsetof(TDownloadRequest, FileName) == 4);
 static_assert(offsetof(TDownloadRequest, Directory) == 260);
 static_assert(offsetof(TDownloadRequest, Address) == 516);
 static_assert(sizeof(TDownloadRequest) == 772);
+
+// The window messages the download service posts to the update window, as
+// posted events on the main thread: the message number and its second
+// parameter (the size, the bytes so far, 0 for a failed result).
+namespace DownloadMessage {
+constexpr uint32_t Progress = 6578;
+constexpr uint32_t Size = 6579;
+constexpr uint32_t Finished = 6580;
+constexpr uint32_t Result = 6581;
+} // namespace DownloadMessage
+
+class TWindowMessageEvent : public QEvent
+{
+public:
+    static constexpr QEvent::Type EventType = static_cast<QEvent::Type>(QEvent::User + 6578);
+    TWindowMessageEvent(uint32_t message, int64_t value)
+        : QEvent(EventType), Message(message), Value(value)
+    {
+    }
+    const uint32_t Message;
+    const int64_t Value;
+};
 
 struct IDownLoadService : IUnknown
 {
