@@ -1,34 +1,33 @@
 #include "EmotionGrid.h"
 
+#include "PageGrid.h"
+
 #include <algorithm>
 
 namespace EmotionGrid {
 
+namespace {
+constexpr PageGrid Grid{Cell, Columns, Rows};
+} // namespace
+
 int PageCount(int faces)
 {
-    return std::max(1, (faces + PerPage - 1) / PerPage);
+    return Grid.pageCount(faces);
 }
 
 QString PagesText(int page, int faces)
 {
-    return QStringLiteral("%1/%2").arg(page + 1).arg(PageCount(faces));
+    return Grid.pagesText(page, faces);
 }
 
 int IndexAt(const QPoint& pos, int page)
 {
-    if (pos.x() < 0 || pos.y() < 0)
-        return -1;
-    const int column = pos.x() / Cell;
-    const int row = pos.y() / Cell;
-    if (column >= Columns || row >= Rows)
-        return -1;
-    return column + row * Columns + PerPage * page;
+    return Grid.indexAt(pos, page);
 }
 
 QRect CellRect(int index)
 {
-    const int onPage = index % PerPage;
-    return {(onPage % Columns) * Cell, (onPage / Columns) * Cell, Cell, Cell};
+    return Grid.cellRect(index);
 }
 
 int ColumnOf(int index)

@@ -1,28 +1,26 @@
 #include "FaceGrid.h"
 
-#include <algorithm>
+#include "PageGrid.h"
 
 namespace FaceGrid {
 
+namespace {
+constexpr PageGrid Grid{Cell, Columns, Rows};
+} // namespace
+
 int PageCount(int faces)
 {
-    return std::max(1, (faces + PerPage - 1) / PerPage);
+    return Grid.pageCount(faces);
 }
 
 QString PagesText(int page, int faces)
 {
-    return QStringLiteral("%1/%2").arg(page + 1).arg(PageCount(faces));
+    return Grid.pagesText(page, faces);
 }
 
 int IndexAt(const QPoint& pos, int page)
 {
-    if (pos.x() < 0 || pos.y() < 0)
-        return -1;
-    const int column = pos.x() / Cell;
-    const int row = pos.y() / Cell;
-    if (column >= Columns || row >= Rows)
-        return -1;
-    return page * PerPage + row * Columns + column;
+    return Grid.indexAt(pos, page);
 }
 
 int FaceAt(const QPoint& pos, int page, int faces)
@@ -33,8 +31,7 @@ int FaceAt(const QPoint& pos, int page, int faces)
 
 QRect CellRect(int index)
 {
-    const int onPage = index % PerPage;
-    return {(onPage % Columns) * Cell, (onPage / Columns) * Cell, Cell, Cell};
+    return Grid.cellRect(index);
 }
 
 } // namespace FaceGrid
