@@ -148,7 +148,8 @@ private:
         if (m_over)
             return;
         const bool ok = m_reply->error() == QNetworkReply::NoError;
-        received(); // what is left in the reply
+        if (ok)
+            received(); // what is left in the reply
         if (m_over)
             return;
         m_reply->deleteLater();

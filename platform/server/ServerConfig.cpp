@@ -46,10 +46,14 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     const QCommandLineOption update(QStringLiteral("update-dir"),
                                     QStringLiteral("folder of the update program"),
                                     QStringLiteral("folder"));
+    const QCommandLineOption rate(
+        QStringLiteral("update-rate"),
+        QStringLiteral("KiB/s the update folder is served at (0: unpaced)"), QStringLiteral("KiB"));
     const QCommandLineOption lucky(QStringLiteral("lucky-seed"),
                                    QStringLiteral("seed of the lucky gifts' draw (tests)"),
                                    QStringLiteral("number"));
-    parser.addOptions({config, db, hostOption, lobby, web, room, version, install, update, lucky});
+    parser.addOptions(
+        {config, db, hostOption, lobby, web, room, version, install, update, rate, lucky});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -105,6 +109,14 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         updateDir = parser.value(update);
     if (updateDir.isEmpty())
         updateDir = installDir + QStringLiteral("/update");
+    if (parser.isSet(rate)) {
+        bool ok = false;
+        updateRateKiB = parser.value(rate).toInt(&ok);
+        if (!ok || updateRateKiB < 0) {
+            *error = QStringLiteral("the update rate must be a number of KiB/s, 0 or more");
+            return false;
+        }
+    }
     if (parser.isSet(lucky)) {
         bool ok = false;
         luckySeed = parser.value(lucky).toULongLong(&ok);

@@ -4,7 +4,7 @@
 //
 //   tivano-server [--config FILE] [--db FILE] [--host 127.0.0.1] [--lobby-port 7400]
 //                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
-//                 [--install-dir FOLDER] [--update-dir FOLDER]
+//                 [--install-dir FOLDER] [--update-dir FOLDER] [--update-rate KIB]
 //
 // The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
 // RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType;
@@ -37,6 +37,8 @@ struct ServerConfig
     // The folder "/update/<name>" serves files from; the installation's
     // "update" folder unless given.
     QString updateDir;
+    // How fast those files go out, in KiB/s; 0: as fast as the client takes them.
+    int updateRateKiB = 0;
     // Fixes the lucky gifts' draw, for tests; none: a random seed.
     std::optional<uint64_t> luckySeed;
 

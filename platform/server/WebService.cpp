@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Digest.h"
+#include "FileBody.h"
 #include "Gbk.h"
 #include "PasswordVerifier.h"
 #include "Vocabulary.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -123,14 +125,21 @@ void WebService::addRoutes()
         return html(WebPages::infoPage(QStringLiteral("金币充值"), text));
     });
     m_server.route("/banner", [] { return html(WebPages::bannerPage()); });
-    // The update program and its ".sha256" beside it.
-    m_server.route("/update/<arg>", [this](const QString& name) {
-        QFile file(QDir(m_config.updateDir).filePath(name));
-        if (!servableName(name) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-            return html(
+    // The update program and its ".sha256" beside it, streamed at the
+    // configured rate.
+    m_server.route("/update/<arg>", [this](const QString& name, QHttpServerResponder&& responder) {
+        auto file = std::make_unique<QFile>(QDir(m_config.updateDir).filePath(name));
+        if (!servableName(name) || !QFileInfo(*file).isFile() || !file->open(QIODevice::ReadOnly)) {
+            responder.write(
                 WebPages::infoPage(QStringLiteral("未找到"), QStringLiteral("没有这个文件。")),
-                QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(QByteArrayLiteral("application/octet-stream"), file.readAll());
+                Html, QHttpServerResponder::StatusCode::NotFound);
+            return;
+        }
+        responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+        responder.writeHeader("Content-Type", "application/octet-stream");
+        responder.writeHeader("Content-Length", QByteArray::number(file->size()));
+        responder.writeBody(QByteArray()); // ends the headers
+        FileBody::send(responder.socket(), std::move(file), m_config.updateRateKiB);
     });
 
     m_server.route("/hall", [this](const QHttpServerRequest& request) {

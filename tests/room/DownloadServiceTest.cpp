@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,11 @@ class UpdateWindow : public QWidget
 public:
     UpdateWindow() { winId(); }
     uint32_t id() const { return static_cast<uint32_t>(winId()); }
+    bool receiving() const
+    {
+        return std::any_of(messages.begin(), messages.end(),
+                           [](const Message& m) { return m.number == DownloadMessage::Progress; });
+    }
     bool ended() const
     {
         return std::any_of(messages.begin(), messages.end(), [](const Message& m) {
@@ -91,6 +97,19 @@ protected:
     {
         if (service)
             service->Release();
+    }
+    // The same folder again, sent at rateKiB so a transfer can be caught midway.
+    void servePaced(int rateKiB)
+    {
+        server.stop();
+        ASSERT_TRUE(server.start(
+            true, {"--update-dir", updates.path(), "--update-rate", QString::number(rateKiB)}));
+    }
+    void keepOldProgram(const QString& name)
+    {
+        QFile old(QDir(target.path()).filePath(name));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the program before");
     }
     void serve(const QString& name, const QByteArray& bytes)
     {
@@ -149,13 +168,10 @@ TEST_F(DownloadService, ARightHashPutsTheProgramInPlace)
 
 TEST_F(DownloadService, AnyFailureIsResultZeroAndKeepsTheOldProgram)
 {
-    for (const char* name : {"wrong.exe", "nohash.exe", "bad.exe", "gone.exe", "missing.exe"}) {
+    for (const char* name :
+         {"wrong.exe", "nohash.exe", "bad.exe", "gone.exe", "missing.exe", "..%2Fupdate.exe"}) {
         const QString file = QString::fromLatin1(name);
-        {
-            QFile old(QDir(target.path()).filePath(file));
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("the program before");
-        }
+        keepOldProgram(file);
         UpdateWindow window;
         EXPECT_GE(service->StartDownload(request(window, file)), 1);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return window.ended(); }, 20000)) << name;
@@ -166,6 +182,54 @@ TEST_F(DownloadService, AnyFailureIsResultZeroAndKeepsTheOldProgram)
             EXPECT_NE(m.number, DownloadMessage::Finished) << name;
         EXPECT_EQ(onDisk(file), "the program before") << name;
         EXPECT_FALSE(partLeft()) << name;
+    }
+}
+
+TEST_F(DownloadService, AServerStoppedOrSilentMidBodyFails)
+{
+    const std::function<void()> cuts[] = {
+        [&] { server.stop(); },
+        [&] { server.freeze(); }, // nothing more arrives: the silence limit ends it
+    };
+    for (const auto& cut : cuts) {
+        servePaced(64);
+        keepOldProgram("update.exe");
+        UpdateWindow window;
+        EXPECT_GE(service->StartDownload(request(window, "update.exe")), 1);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.receiving(); }, 20000));
+        cut();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.ended(); }, 20000));
+        server.thaw();
+        EXPECT_EQ(window.messages.back().number, DownloadMessage::Result);
+        EXPECT_EQ(window.messages.back().value, 0);
+        for (const Message& m : window.messages)
+            EXPECT_NE(m.number, DownloadMessage::Finished);
+        EXPECT_EQ(onDisk("update.exe"), "the program before");
+        EXPECT_FALSE(partLeft());
+    }
+}
+
+TEST_F(DownloadService, StopAndReleaseMidTransferEndTheTaskSilently)
+{
+    servePaced(64);
+    keepOldProgram("update.exe");
+    for (const bool release : {false, true}) {
+        UpdateWindow window;
+        const int32_t task = service->StartDownload(request(window, "update.exe"));
+        ASSERT_GE(task, 1);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.receiving(); }, 20000));
+        if (release) {
+            service->Release(); // the last reference: stops and joins every task
+            service = nullptr;
+        } else {
+            service->StopDownload(task);
+        }
+        EXPECT_FALSE(partLeft()) << "the partial file goes before the call returns";
+        const auto before = window.messages.size();
+        QTest::qWait(300);
+        EXPECT_EQ(window.messages.size(), before) << "nothing after the call";
+        EXPECT_FALSE(window.ended());
+        EXPECT_EQ(onDisk("update.exe"), "the program before");
     }
 }
 

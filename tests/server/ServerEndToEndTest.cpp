@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -278,6 +279,28 @@ TEST_F(TivanoServer, TheUpdateFolderServesItsFilesByNameOnly)
         EXPECT_EQ(refused.status, 404) << name;
         EXPECT_FALSE(refused.bytes.contains("outside")) << name;
     }
+}
+
+TEST_F(TivanoServer, TheUpdateRatePacesTheBody)
+{
+    QTemporaryDir folder;
+    QByteArray bytes(200 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 1024);
+    {
+        QFile file(folder.filePath("update.exe"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    server.stop();
+    ASSERT_TRUE(server.start(false, {"--update-dir", folder.path(), "--update-rate", "100"}));
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult served = http(server.webBase() + "/update/update.exe");
+    // 200 KiB at 100 KiB/s: about two seconds, never much less.
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_EQ(served.length, bytes.size());
+    EXPECT_TRUE(served.bytes == bytes);
 }
 
 TEST_F(TivanoServer, RegistrationCreatesAnAccountThatLogsIn)

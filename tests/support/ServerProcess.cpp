@@ -66,6 +66,7 @@ void ServerProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    thaw();
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();
@@ -81,4 +82,16 @@ void ServerProcess::kill()
     m_process.kill();
     m_process.waitForFinished(5000);
     m_errors += QString::fromUtf8(m_process.readAllStandardError());
+}
+
+void ServerProcess::freeze()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void ServerProcess::thaw()
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
 }

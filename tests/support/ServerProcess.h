@@ -26,6 +26,10 @@ public:
     void stop();
     // Ends the server with SIGKILL: no notice reaches its clients.
     void kill();
+    // Halts the server (SIGSTOP): its connections stay open and silent until
+    // thaw() (SIGCONT); stop() thaws it first.
+    void freeze();
+    void thaw();
 
     uint16_t lobbyPort() const { return m_lobby; }
     uint16_t webPort() const { return m_web; }

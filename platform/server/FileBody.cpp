@@ -1,0 +1,55 @@
+#include "FileBody.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 Chunk = 256 * 1024;
+constexpr qint64 Buffered = 1024 * 1024; // most the socket holds unsent
+constexpr int TickMs = 20;
+
+} // namespace
+
+void FileBody::send(QTcpSocket* socket, std::unique_ptr<QFile> file, int rateKiB)
+{
+    new FileBody(socket, std::move(file), rateKiB);
+}
+
+FileBody::FileBody(QTcpSocket* socket, std::unique_ptr<QFile> file, int rateKiB)
+    : QObject(socket), m_socket(socket), m_file(std::move(file)),
+      m_bytesPerSecond(static_cast<qint64>(std::max(rateKiB, 0)) * 1024)
+{
+    m_clock.start();
+    connect(socket, &QTcpSocket::bytesWritten, this, &FileBody::pump);
+    if (m_bytesPerSecond > 0) {
+        m_tick = new QTimer(this);
+        connect(m_tick, &QTimer::timeout, this, &FileBody::pump);
+        m_tick->start(TickMs);
+    }
+    pump();
+}
+
+void FileBody::pump()
+{
+    const qint64 remaining = m_file->size() - m_sent;
+    if (remaining <= 0) {
+        deleteLater();
+        return;
+    }
+    qint64 allowed = std::min({remaining, Chunk, Buffered - m_socket->bytesToWrite()});
+    if (m_bytesPerSecond > 0)
+        allowed = std::min(allowed, m_bytesPerSecond * m_clock.elapsed() / 1000 - m_sent);
+    if (allowed <= 0)
+        return;
+    const QByteArray bytes = m_file->read(allowed);
+    if (bytes.isEmpty()) {
+        m_socket->abort();
+        deleteLater();
+        return;
+    }
+    m_socket->write(bytes);
+    m_sent += bytes.size();
+}
