@@ -261,10 +261,15 @@ void TfrmHall::attach(TfrmLogin& login)
     connect(m_session.get(), &HallSession::loginAccepted, &login,
             [&login] { login.LoginResult(0); });
     connect(m_session.get(), &HallSession::loginFailed, &login, &TfrmLogin::ShowLoginError);
-    connect(m_session.get(), &HallSession::updateRequired, &login, [this, &login] {
-        login.AskForUpdate();
-        close();
-    });
+    // Queued: the question and the update window run after the session's
+    // signal has returned, not inside its socket handling.
+    connect(
+        m_session.get(), &HallSession::updateRequired, &login,
+        [this, &login] {
+            login.AskForUpdate();
+            close();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmHall::showAccount(const HallProtocol::LoginReplyMessage& reply)

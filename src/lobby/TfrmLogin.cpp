@@ -9,6 +9,7 @@
 #include "NetTypeSetting.h"
 #include "TMaskOffSet.h"
 #include "TResDLL.h"
+#include "TfrmDownload.h"
 #include "TfrmWbRegist.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ bool acceptedAccountKey(int key, const QString& text)
 } // namespace
 
 TfrmLogin::TfrmLogin(LoginHost& host, TResDLL& resources, QWidget* parent)
-    : QDialog(parent), m_host(host)
+    : QDialog(parent), m_host(host), m_resources(resources)
 {
     setWindowTitle(QStringLiteral("用户登录"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -322,10 +323,19 @@ void TfrmLogin::ShowLoginError(const QString& text)
 
 void TfrmLogin::AskForUpdate()
 {
-    // The download window comes later: either answer ends the program.
-    AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"),
-             QStringLiteral("提示"), QMessageBox::Information);
-    LoginResult(1);
+    if (AskYesNo(this, QStringLiteral("您的软件需要更新才能够正常登录，请选择“是”"),
+                 QStringLiteral("提示"), QMessageBox::Information)) {
+        hide();
+        ShowUpdate();
+    }
+    LoginResult(1); // either way the program ends
+}
+
+bool TfrmLogin::ShowUpdate()
+{
+    if (!m_download)
+        m_download = std::make_unique<TfrmDownload>(m_resources);
+    return m_download->exec() == QDialog::Accepted;
 }
 
 void TfrmLogin::setAllInputsEnabled(bool enabled)

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QInputMethodEvent;
@@ -15,6 +17,7 @@ class QMovie;
 class QPushButton;
 class QWebEngineView;
 class TResDLL;
+class TfrmDownload;
 
 // What the dialog asks of the hall.
 class LoginHost
@@ -46,8 +49,12 @@ public:
     // Outcomes the hall reports.
     void LoginResult(int kind);
     void ShowLoginError(const QString& text);
-    // The lobby wants another version: asks whether to update, then ends with Cancel.
+    // The lobby wants another version: asks whether to update; on "是" hides
+    // and runs the update window; then ends with Cancel.
     void AskForUpdate();
+    // Shows the update window modally, made on first use; true when it
+    // ended with OK (the update program was started).
+    bool ShowUpdate();
 
     // Registration (mode 0, shown modally) or a guest account (mode 2, hidden);
     // the page's account then logs in through LoginWith.
@@ -87,6 +94,8 @@ private:
     void loadBanner();
 
     LoginHost& m_host;
+    TResDLL& m_resources;
+    std::unique_ptr<TfrmDownload> m_download;
     int m_loginKind = Ordinary;
     QString m_currentAccount;
     QMovie* m_bar = nullptr;

@@ -34,12 +34,14 @@ void OpenMessage(QWidget* parent, const QString& text, const QString& caption,
     box->open();
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon)
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon,
+              DefaultAnswer defaultAnswer)
 {
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-    box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setDefaultButton(defaultAnswer == DefaultAnswer::Yes ? yes : no);
     box.exec();
     return box.clickedButton() == yes;
 }

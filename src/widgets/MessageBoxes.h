@@ -17,9 +17,17 @@ void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
 void OpenMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon);
 
+// The button Enter presses in a yes/no box.
+enum class DefaultAnswer
+{
+    Yes,
+    No
+};
+
 // "是"/"否"; true for "是".
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption,
-              QMessageBox::Icon icon = QMessageBox::Question);
+              QMessageBox::Icon icon = QMessageBox::Question,
+              DefaultAnswer defaultAnswer = DefaultAnswer::Yes);
 
 // A one-line input box; echo Password hides what is typed. nullopt when
 // cancelled.

@@ -19,8 +19,9 @@ public:
     bool startProgram(const QString& program, const QStringList&) override
     {
         started << program;
-        return true;
+        return startSucceeds;
     }
     QStringList opened;
     QStringList started;
+    bool startSucceeds = true; // what starting a program answers
 };
