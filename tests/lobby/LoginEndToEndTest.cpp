@@ -2,6 +2,8 @@
 #include "IniFile.h"
 #include "MessageBoxCatcher.h"
 #include "ProgramWindows.h"
+#include "RecordingLauncher.h"
+#include "TfrmDownload.h"
 #include "TfrmWbRegist.h"
 
 #include <QComboBox>
@@ -9,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,31 @@ protected:
         return login->btnLogin->isEnabled() && login->btnVisitorLogin->isEnabled() &&
                login->cbbUserID->isEnabled() && login->edtPassword->isEnabled();
     }
+    // A lobby that wants 4.0.0.9, with the update folder at the server's address.
+    void askForUpdate(const QStringList& arguments = {})
+    {
+        startServer(QStringList{"--required-version", "4.0.0.9"} + arguments);
+        listServers({"127.0.0.1"});
+        IniFile(TestSupport::appDir() + "deploy.ini")
+            .writeString("Const", "12", server.webBase() + "/update/");
+        QFile::remove(TestSupport::appDir() + "update.exe");
+        openWindows();
+        finished = std::make_unique<QSignalSpy>(login.get(), &QDialog::finished);
+    }
+    // The update window the login dialog made, if any.
+    static TfrmDownload* updateWindow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* download = qobject_cast<TfrmDownload*>(window))
+                return download;
+        }
+        return nullptr;
+    }
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     void typeAndLogin(const QString& account, const QString& password)
     {
         login->cbbUserID->lineEdit()->clear();
@@ -39,6 +68,8 @@ protected:
         QTest::keyClicks(login->edtPassword, password);
         QTest::mouseClick(login->btnLogin, Qt::LeftButton);
     }
+
+    std::unique_ptr<QSignalSpy> finished;
 };
 
 TEST_F(LoginEndToEnd, LoginShowsTheAccountInTheHall)
@@ -84,21 +115,88 @@ TEST_F(LoginEndToEnd, FallsBackAcrossADeadFirstServer)
     EXPECT_EQ(hall->windowTitle(), QStringLiteral("大厅(演示用户二)"));
 }
 
-TEST_F(LoginEndToEnd, AnotherRequiredVersionAsksForAnUpdate)
+TEST_F(LoginEndToEnd, AnsweringNoToTheUpdateEndsTheProgram)
 {
-    startServer({"--required-version", "4.1.0.0"});
-    listServers({"127.0.0.1"});
-    openWindows();
+    askForUpdate();
+    RecordingLauncher launcher;
     MessageBoxCatcher catcher(QStringLiteral("否"));
-    QSignalSpy finished(login.get(), &QDialog::finished);
     typeAndLogin("demo", "demo123");
     // The dialog ends, with Cancel, after the question.
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished.size() == 1; }, 20000));
-    EXPECT_EQ(finished.first().first().toInt(), QDialog::Rejected);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished->size() == 1; }, 20000));
+    EXPECT_EQ(finished->first().first().toInt(), QDialog::Rejected);
     ASSERT_EQ(catcher.boxes.size(), 1);
     EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("提示"));
     EXPECT_TRUE(catcher.boxes[0].text.startsWith(QStringLiteral("您的软件需要更新才能够正常登录")));
     EXPECT_FALSE(login->isVisible());
+    EXPECT_EQ(updateWindow(), nullptr);
+    EXPECT_TRUE(launcher.started.isEmpty());
+}
+
+TEST_F(LoginEndToEnd, AnsweringYesDownloadsTheCheckedProgramAndStartsIt)
+{
+    askForUpdate();
+    RecordingLauncher launcher;
+    MessageBoxCatcher catcher(QStringLiteral("是"));
+    typeAndLogin("demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished->size() == 1; }, 60000));
+    EXPECT_EQ(finished->first().first().toInt(), QDialog::Rejected) << "the program ends";
+    ASSERT_EQ(catcher.boxes.size(), 1) << "the question only";
+    TfrmDownload* window = updateWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->Gauge->value(), 100);
+    const QString program = TestSupport::appDir() + "update.exe";
+    EXPECT_EQ(launcher.started, QStringList{program});
+    EXPECT_TRUE(contentOf(program) == contentOf(TIVANO_DEFAULT_INSTALL_DIR "/update/update.exe"));
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_FALSE(hall->isVisible());
+}
+
+TEST_F(LoginEndToEnd, AWrongHashIsADownloadErrorAndNothingStarts)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QFile::copy(TIVANO_DEFAULT_INSTALL_DIR "/update/update.exe",
+                            folder.filePath("update.exe")));
+    {
+        QFile hash(folder.filePath("update.exe.sha256"));
+        ASSERT_TRUE(hash.open(QIODevice::WriteOnly));
+        hash.write(QByteArray(64, 'a') + "  update.exe\n");
+    }
+    askForUpdate({"--update-dir", folder.path()});
+    RecordingLauncher launcher;
+    MessageBoxCatcher catcher(QStringLiteral("是"));
+    // Once the error is answered, the user closes the update window (and
+    // answers "是" to the question that follows).
+    ModalWatcher closer(login.get(), [&](QWidget* modal) {
+        auto* window = qobject_cast<TfrmDownload*>(modal);
+        if (!window || catcher.boxes.size() < 2)
+            return false;
+        window->close();
+        return true;
+    });
+    typeAndLogin("demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished->size() == 1; }, 60000));
+    ASSERT_EQ(catcher.boxes.size(), 3);
+    EXPECT_EQ(catcher.boxes[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(catcher.boxes[1].text, QStringLiteral("下载错误，请稍后再试！"));
+    EXPECT_EQ(catcher.boxes[2].text, QStringLiteral("正在下载更新程序，您确定要退出？"));
+    ASSERT_NE(updateWindow(), nullptr);
+    EXPECT_EQ(updateWindow()->result(), QDialog::Rejected);
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_FALSE(QFile::exists(TestSupport::appDir() + "update.exe"));
+}
+
+TEST_F(LoginEndToEnd, TheDownloadedDemoProgramRuns)
+{
+    QFile::remove(TestSupport::appDir() + "update.log");
+    askForUpdate();
+    MessageBoxCatcher catcher(QStringLiteral("是"));
+    typeAndLogin("demo", "demo123");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return finished->size() == 1; }, 60000));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return contentOf(TestSupport::appDir() + "update.log").startsWith("update ran "); },
+        20000));
 }
 
 TEST_F(LoginEndToEnd, AGuestPageWithoutAnAccountLeavesTheNextLoginOrdinary)
