@@ -2,7 +2,8 @@
 # Installs what is missing, builds, lays out the demo installation in
 # build/dist, starts the demo platform (tivano-server on 127.0.0.1, the ports
 # the installation's loginsl.dat and deploy.ini name) and the client.
-# Without a display, Xvfb is started.
+# Without a display, Xvfb is started. TIVANO_SERVER_ARGS adds server flags,
+# e.g. TIVANO_SERVER_ARGS="--required-version 4.0.0.9" to see the update.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
@@ -13,7 +14,10 @@ mkdir -p build/server
 server_pid=""
 stop_server() { [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; }
 trap stop_server EXIT
-build/bin/tivano-server --db build/server/tivano.db >build/server/ready.txt 2>build/server/server.log &
+# The update program goes out slowly enough to watch its progress.
+# shellcheck disable=SC2086
+build/bin/tivano-server --db build/server/tivano.db --update-rate 256 ${TIVANO_SERVER_ARGS:-} \
+  >build/server/ready.txt 2>build/server/server.log &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q '^ready' build/server/ready.txt 2>/dev/null && break

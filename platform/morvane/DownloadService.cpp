@@ -1,7 +1,8 @@
 #include "DownloadService.h"
 
+#include "Digest.h"
+
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -154,7 +155,7 @@ private:
             return;
         m_reply->deleteLater();
         m_reply = nullptr;
-        if (!ok || m_hash.result().toHex() != m_expected)
+        if (!ok || m_hash.hexResult() != m_expected)
             return fail();
         emit message(DownloadMessage::Progress, m_received);
         // On disk before it takes the program's place.
@@ -187,7 +188,7 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
     QByteArray m_expected;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    Sha256 m_hash;
     qint64 m_received = 0;
     QElapsedTimer m_sinceProgress;
     bool m_sizeSent = false;

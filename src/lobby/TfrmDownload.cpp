@@ -186,6 +186,9 @@ void TfrmDownload::finished()
 {
     m_finished = true;
     tmr->stop();
+    // A close question still open is moot: the program is here.
+    for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+        box->reject();
     // The service renamed the program into place only after its hash matched.
     if (!Launcher::instance().startProgram(m_programPath, {})) {
         failed();

@@ -23,6 +23,30 @@ TEST(Md5Hex, MatchesRfc1321Vectors)
 }
 
 // Expected values enciphered independently with the openssl command line tool.
+TEST(Sha256, MatchesFips180VectorsInAnyPieces)
+{
+    struct Case
+    {
+        QByteArray input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {QByteArray(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(65536)}) {
+            Sha256 hash;
+            for (qsizetype at = 0; at < c.input.size(); at += piece)
+                hash.addData(
+                    QByteArrayView(c.input.constData() + at, std::min(piece, c.input.size() - at)));
+            EXPECT_EQ(hash.hexResult(), QByteArray(c.digest)) << c.input.size() << "/" << piece;
+        }
+    }
+}
+
 TEST(PasswordCipher, StoresLengthThenUpperCaseBlocks)
 {
     EXPECT_EQ(PasswordCipher::encipher("abc123", "vjx"),

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -189,6 +190,22 @@ TEST_F(UpdateWindow, ClosingMidwayAsksFirstWithNoAsTheDefault)
             << row.answer;
         window = nullptr;
     }
+}
+
+TEST_F(UpdateWindow, FinishingWhileTheCloseQuestionIsOpenStartsTheProgram)
+{
+    open();
+    QPointer<QMessageBox> question;
+    AnswerModal<QMessageBox>(window.get(), [&](QMessageBox* box) {
+        question = box; // left unanswered: the download ends first
+        QCoreApplication::postEvent(window.get(),
+                                    new TWindowMessageEvent(DownloadMessage::Finished, 0));
+    });
+    QTest::mouseClick(window->btn1, Qt::LeftButton);
+    EXPECT_TRUE(question.isNull() || !question->isVisible()) << "the question went";
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(launcher.started, QStringList{AppPaths::appDir() + "update.exe"});
 }
 
 TEST_F(UpdateWindow, AProgramThatWillNotStartIsAnErrorAndClosingThenAsksNothing)
