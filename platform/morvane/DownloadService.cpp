@@ -9,11 +9,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -35,14 +37,32 @@ std::optional<QString> field(const char (&text)[FieldSize])
 // A file name that stays in its directory.
 bool plainFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+    return !name.isEmpty() && name != QLatin1String(".") && !name.contains(QLatin1String("..")) &&
            !name.contains(u'/') && !name.contains(u'\\');
+}
+
+// Makes a rename in the directory durable; best effort, as the file is in
+// place already.
+void syncDirectory(const QString& directory)
+{
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 void post(uint32_t window, uint32_t message, int64_t value)
 {
     if (QWidget* target = QWidget::find(static_cast<WId>(window)))
         QCoreApplication::postEvent(target, new TWindowMessageEvent(message, value));
+}
+
+// Takes back the messages posted to the window and not yet handled.
+void withdraw(uint32_t window)
+{
+    if (QWidget* target = QWidget::find(static_cast<WId>(window)))
+        QCoreApplication::removePostedEvents(target, TWindowMessageEvent::EventType);
 }
 
 } // namespace
@@ -53,9 +73,10 @@ class DownloadWorker : public QObject
     Q_OBJECT
 
 public:
-    DownloadWorker(QString address, QString file, QString directory)
-        : m_address(std::move(address)), m_file(std::move(file)),
-          m_target(QDir(directory).filePath(m_file)), m_part(m_target + QStringLiteral(".part"))
+    DownloadWorker(const QString& address, QString file, QString directory)
+        : m_address(address + QString::fromLatin1(QUrl::toPercentEncoding(file))),
+          m_directory(std::move(directory)), m_target(QDir(m_directory).filePath(file)),
+          m_partPath(m_target + QStringLiteral(".part"))
     {
     }
 
@@ -63,17 +84,19 @@ public:
     void run()
     {
         m_network = new QNetworkAccessManager(this);
-        m_reply = get(m_address + m_file + QStringLiteral(".sha256"));
+        m_reply = get(m_address + QStringLiteral(".sha256"));
         connect(m_reply, &QNetworkReply::finished, this, &DownloadWorker::hashFetched);
     }
 
-    // Worker thread: ends the task without a word; the partial file goes.
+    // Worker thread: ends the task without a word; its partial file goes.
     void stop()
     {
         m_over = true;
         dropReply();
-        m_part.close();
-        QFile::remove(m_part.fileName());
+        if (m_part) {
+            m_part->close();
+            QFile::remove(m_partPath);
+        }
     }
 
 signals:
@@ -112,9 +135,13 @@ private:
             (text.size() == 64 || text[64] == ' ' || text[64] == '\n');
         if (!ok || !wellFormed)
             return fail();
-        if (!m_part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // A stale ".part" goes; the new one is created afresh, never through
+        // a link that points elsewhere.
+        QFile::remove(m_partPath);
+        m_part = new QFile(m_partPath, this);
+        if (!m_part->open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return fail();
-        m_reply = get(m_address + m_file);
+        m_reply = get(m_address);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &DownloadWorker::sizeKnown);
         connect(m_reply, &QNetworkReply::readyRead, this, &DownloadWorker::received);
         connect(m_reply, &QNetworkReply::finished, this, &DownloadWorker::fileFetched);
@@ -134,7 +161,7 @@ private:
     void received()
     {
         const QByteArray bytes = m_reply->readAll();
-        if (m_part.write(bytes) != bytes.size())
+        if (m_part->write(bytes) != bytes.size())
             return fail();
         m_hash.addData(bytes);
         m_received += bytes.size();
@@ -159,16 +186,17 @@ private:
             return fail();
         emit message(DownloadMessage::Progress, m_received);
         // On disk before it takes the program's place.
-        if (!m_part.flush() || ::fsync(m_part.handle()) != 0)
+        if (!m_part->flush() || ::fsync(m_part->handle()) != 0)
             return fail();
-        m_part.close();
+        m_part->close();
         const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner |
                                               QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                                               QFile::ReadOther | QFile::ExeOther;
-        if (!QFile::setPermissions(m_part.fileName(), executable) ||
-            std::rename(QFile::encodeName(m_part.fileName()).constData(),
+        if (!QFile::setPermissions(m_partPath, executable) ||
+            std::rename(QFile::encodeName(m_partPath).constData(),
                         QFile::encodeName(m_target).constData()) != 0)
             return fail();
+        syncDirectory(m_directory);
         m_over = true;
         emit message(DownloadMessage::Finished, 0);
     }
@@ -181,10 +209,11 @@ private:
         emit message(DownloadMessage::Result, 0);
     }
 
-    const QString m_address;
-    const QString m_file;
+    const QString m_address; // of the file itself
+    const QString m_directory;
     const QString m_target;
-    QFile m_part;
+    const QString m_partPath;
+    QFile* m_part = nullptr; // made on the worker's thread, once the hash is known
     QNetworkAccessManager* m_network = nullptr;
     QNetworkReply* m_reply = nullptr;
     QByteArray m_expected;
@@ -201,7 +230,7 @@ class DownloadTask
 public:
     DownloadTask(DownloadService& service, int32_t number, uint32_t window, const QString& address,
                  const QString& file, const QString& directory)
-        : m_worker(new DownloadWorker(address, file, directory))
+        : m_window(window), m_worker(new DownloadWorker(address, file, directory))
     {
         m_worker->moveToThread(&m_thread);
         QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
@@ -222,12 +251,15 @@ public:
     DownloadTask(const DownloadTask&) = delete;
     DownloadTask& operator=(const DownloadTask&) = delete;
 
+    // Main thread: the worker ends and the window gets nothing more.
     void stop()
     {
         QMetaObject::invokeMethod(m_worker, &DownloadWorker::stop, Qt::BlockingQueuedConnection);
+        withdraw(m_window);
     }
 
 private:
+    const uint32_t m_window;
     QThread m_thread;
     DownloadWorker* m_worker;
 };
@@ -272,8 +304,8 @@ int32_t DownloadService::StartDownload(TDownloadRequest request)
     const std::optional<QString> file = field(request.FileName);
     const std::optional<QString> directory = field(request.Directory);
     const std::optional<QString> address = field(request.Address);
-    if (!file || !directory || !address || !plainFileName(*file) || directory->isEmpty() ||
-        address->isEmpty()) {
+    if (!file || !directory || !address || !plainFileName(*file) ||
+        !QDir::isAbsolutePath(*directory) || address->isEmpty()) {
         post(request.Window, DownloadMessage::Result, 0);
         return 0;
     }

@@ -30,7 +30,8 @@ public:
     int32_t Release() override;
 
     void Reserved3() override {}
-    // A task number from 1 on; 0 for a request that names no safe file (its
+    // A task number from 1 on; 0 for a request that names no safe file or no
+    // absolute directory (its
     // window gets result 0).
     int32_t StartDownload(TDownloadRequest request) override;
     void StopDownload(int32_t task) override;

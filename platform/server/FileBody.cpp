@@ -13,28 +13,29 @@ constexpr int TickMs = 20;
 
 } // namespace
 
-void FileBody::send(QTcpSocket* socket, std::unique_ptr<QFile> file, int rateKiB)
+void FileBody::send(QTcpSocket* socket, std::unique_ptr<QFile> file, qint64 length, int rateKiB)
 {
-    new FileBody(socket, std::move(file), rateKiB);
+    new FileBody(socket, std::move(file), length, rateKiB);
 }
 
-FileBody::FileBody(QTcpSocket* socket, std::unique_ptr<QFile> file, int rateKiB)
-    : QObject(socket), m_socket(socket), m_file(std::move(file)),
+FileBody::FileBody(QTcpSocket* socket, std::unique_ptr<QFile> file, qint64 length, int rateKiB)
+    : QObject(socket), m_socket(socket), m_file(std::move(file)), m_length(length),
       m_bytesPerSecond(static_cast<qint64>(std::max(rateKiB, 0)) * 1024)
 {
     m_clock.start();
     connect(socket, &QTcpSocket::bytesWritten, this, &FileBody::pump);
+    connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     if (m_bytesPerSecond > 0) {
-        m_tick = new QTimer(this);
-        connect(m_tick, &QTimer::timeout, this, &FileBody::pump);
-        m_tick->start(TickMs);
+        auto* tick = new QTimer(this);
+        connect(tick, &QTimer::timeout, this, &FileBody::pump);
+        tick->start(TickMs);
     }
     pump();
 }
 
 void FileBody::pump()
 {
-    const qint64 remaining = m_file->size() - m_sent;
+    const qint64 remaining = m_length - m_sent;
     if (remaining <= 0) {
         deleteLater();
         return;
@@ -45,11 +46,13 @@ void FileBody::pump()
     if (allowed <= 0)
         return;
     const QByteArray bytes = m_file->read(allowed);
-    if (bytes.isEmpty()) {
-        m_socket->abort();
-        deleteLater();
-        return;
-    }
-    m_socket->write(bytes);
+    if (bytes.isEmpty() || m_socket->write(bytes) != bytes.size())
+        return cut();
     m_sent += bytes.size();
+}
+
+void FileBody::cut()
+{
+    m_socket->abort();
+    deleteLater();
 }

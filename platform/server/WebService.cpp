@@ -127,20 +127,24 @@ void WebService::addRoutes()
     m_server.route("/banner", [] { return html(WebPages::bannerPage()); });
     // The update program and its ".sha256" beside it, streamed at the
     // configured rate.
-    m_server.route("/update/<arg>", [this](const QString& name, QHttpServerResponder&& responder) {
-        auto file = std::make_unique<QFile>(QDir(m_config.updateDir).filePath(name));
-        if (!servableName(name) || !QFileInfo(*file).isFile() || !file->open(QIODevice::ReadOnly)) {
-            responder.write(
-                WebPages::infoPage(QStringLiteral("未找到"), QStringLiteral("没有这个文件。")),
-                Html, QHttpServerResponder::StatusCode::NotFound);
-            return;
-        }
-        responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-        responder.writeHeader("Content-Type", "application/octet-stream");
-        responder.writeHeader("Content-Length", QByteArray::number(file->size()));
-        responder.writeBody(QByteArray()); // ends the headers
-        FileBody::send(responder.socket(), std::move(file), m_config.updateRateKiB);
-    });
+    m_server.route("/update/<arg>", QHttpServerRequest::Method::Get,
+                   [this](const QString& name, QHttpServerResponder&& responder) {
+                       auto file = std::make_unique<QFile>(QDir(m_config.updateDir).filePath(name));
+                       if (!servableName(name) || !QFileInfo(*file).isFile() ||
+                           !file->open(QIODevice::ReadOnly)) {
+                           responder.write(WebPages::infoPage(QStringLiteral("未找到"),
+                                                              QStringLiteral("没有这个文件。")),
+                                           Html, QHttpServerResponder::StatusCode::NotFound);
+                           return;
+                       }
+                       responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+                       responder.writeHeader("Content-Type", "application/octet-stream");
+                       const qint64 length = file->size();
+                       responder.writeHeader("Content-Length", QByteArray::number(length));
+                       responder.writeBody(QByteArray()); // ends the headers
+                       FileBody::send(responder.socket(), std::move(file), length,
+                                      m_config.updateRateKiB);
+                   });
 
     m_server.route("/hall", [this](const QHttpServerRequest& request) {
         const QUrlQuery query = request.query();

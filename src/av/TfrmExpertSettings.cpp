@@ -109,7 +109,7 @@ TfrmExpertSettings::TfrmExpertSettings(Mixer::Backend& mixer, QWidget* parent)
         const auto call = VolumeControlProgram(
             [](const QString& name) { return QStandardPaths::findExecutable(name); });
         if (call)
-            Launcher::instance().startProgram(call->program, call->arguments);
+            Launcher::instance().startProgram(call->program, call->arguments, {});
     });
 
     lblLocalVideo = new QLabel(QStringLiteral("<a href=\"video\">打开本地视频</a>"), this);

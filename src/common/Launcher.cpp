@@ -13,9 +13,10 @@ public:
     {
         QDesktopServices::openUrl(QUrl::fromUserInput(target));
     }
-    bool startProgram(const QString& program, const QStringList& arguments) override
+    bool startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory) override
     {
-        return QProcess::startDetached(program, arguments);
+        return QProcess::startDetached(program, arguments, workingDirectory);
     }
 };
 

@@ -12,7 +12,9 @@ class Launcher
 public:
     virtual ~Launcher() = default;
     virtual void openUrl(const QString& target) = 0;
-    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // workingDirectory: where the program runs; empty: this program's current directory.
+    virtual bool startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory) = 0;
 
     // The launcher in use; the desktop's unless a test installed another.
     static Launcher& instance();

@@ -62,7 +62,7 @@ TfrmDownload::TfrmDownload(TResDLL& resources, CreateDownLoadServiceFunction ser
         m_animation->start();
     }
     auto* intro =
-        new QLabel(QStringLiteral("正在下载新版本的聊天室程序，下载完成后将自动安装。"), this);
+        new QLabel(QStringLiteral("正在下载聊天室的更新程序，下载完成后将自动运行。"), this);
     intro->setWordWrap(true);
 
     lblSize = new QLabel(QStringLiteral("0"), this);
@@ -123,6 +123,7 @@ void TfrmDownload::showEvent(QShowEvent* event)
 
 void TfrmDownload::startDownload()
 {
+    m_closed = false;
     m_programPath = AppPaths::appDir() + QLatin1String(ProgramName);
     TDownloadRequest request{};
     request.Window = static_cast<uint32_t>(winId());
@@ -142,6 +143,8 @@ bool TfrmDownload::event(QEvent* event)
     if (event->type() != TWindowMessageEvent::EventType)
         return QDialog::event(event);
     const auto* message = static_cast<TWindowMessageEvent*>(event);
+    if (m_closed)
+        return true; // the task was stopped; a late word changes nothing
     switch (message->Message) {
     case DownloadMessage::Size:
         sizeKnown(message->Value);
@@ -190,7 +193,7 @@ void TfrmDownload::finished()
     for (QMessageBox* box : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
         box->reject();
     // The service renamed the program into place only after its hash matched.
-    if (!Launcher::instance().startProgram(m_programPath, {})) {
+    if (!Launcher::instance().startProgram(m_programPath, {}, AppPaths::appDir())) {
         failed();
         return;
     }
@@ -210,11 +213,14 @@ void TfrmDownload::reject()
         !AskYesNo(this, QStringLiteral("正在下载更新程序，您确定要退出？"), QStringLiteral("提示"),
                   QMessageBox::Information, DefaultAnswer::No))
         return;
+    if (!isVisible())
+        return; // it finished, with OK, while the question was open
     QDialog::reject();
 }
 
 void TfrmDownload::done(int result)
 {
+    m_closed = true;
     stopTask();
     QDialog::done(result);
 }

@@ -63,5 +63,6 @@ private:
     QString m_programPath;
     UpdateProgress m_progress;
     bool m_finished = false;
+    bool m_closed = false; // ended; messages still on their way are ignored
     int32_t m_task = 0;
 };

@@ -587,7 +587,7 @@ void TfrmHall::closeEvent(QCloseEvent* event)
             m_exitMsg = new TfrmExitMsg(this);
         const int answer = m_exitMsg->exec();
         if (answer == TfrmExitMsg::ChangeAccount) {
-            Launcher::instance().startProgram(QCoreApplication::applicationFilePath(), {});
+            Launcher::instance().startProgram(QCoreApplication::applicationFilePath(), {}, {});
         } else if (answer != TfrmExitMsg::Exit) {
             event->ignore();
             return;

@@ -38,9 +38,12 @@ struct ProgressCase
 
 const ProgressCase progressCases[] = {
     {"no total keeps the gauge",
-     {{DownloadMessage::Size, 0}, {DownloadMessage::Progress, 500}},
+     {{DownloadMessage::Size, 2000},
+      {DownloadMessage::Progress, 1000},
+      {DownloadMessage::Size, 0},
+      {DownloadMessage::Progress, 1500}},
      0,
-     0},
+     50},
     {"below a kilobyte: bytes",
      {{DownloadMessage::Size, 999}, {DownloadMessage::Progress, 500}},
      0,
@@ -166,11 +169,13 @@ TEST_F(UpdateWindow, ClosingMidwayAsksFirstWithNoAsTheDefault)
     };
     for (const Row row : {Row{"是", true}, Row{"否", false}, Row{"", false}}) {
         resetFakeDownloadService();
+        launcher.started.clear();
         open();
         post(DownloadMessage::Size, 100'000);
         QString question;
         AnswerModal<QMessageBox>(window.get(), [&](QMessageBox* box) {
             question = box->windowTitle() + "|" + box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Information);
             EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("否"));
             if (*row.answer == 0) {
                 QTest::keyClick(box, Qt::Key_Return);
@@ -188,6 +193,9 @@ TEST_F(UpdateWindow, ClosingMidwayAsksFirstWithNoAsTheDefault)
                                          ? std::vector<int32_t>{FakeDownloadService::TaskNumber}
                                          : std::vector<int32_t>{})
             << row.answer;
+        // A word from the task still on its way changes nothing once closed.
+        post(DownloadMessage::Finished, 0);
+        EXPECT_EQ(launcher.started.isEmpty(), row.closes) << row.answer;
         window = nullptr;
     }
 }

@@ -148,6 +148,7 @@ TEST_F(LoginEndToEnd, AnsweringYesDownloadsTheCheckedProgramAndStartsIt)
     EXPECT_EQ(window->Gauge->value(), 100);
     const QString program = TestSupport::appDir() + "update.exe";
     EXPECT_EQ(launcher.started, QStringList{program});
+    EXPECT_EQ(launcher.startedIn, QStringList{TestSupport::appDir()});
     EXPECT_TRUE(contentOf(program) == contentOf(TIVANO_DEFAULT_INSTALL_DIR "/update/update.exe"));
     EXPECT_FALSE(login->isVisible());
     EXPECT_FALSE(hall->isVisible());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -162,14 +163,17 @@ TEST_F(DownloadService, ARightHashPutsTheProgramInPlace)
         before = m.value;
     }
     EXPECT_TRUE(onDisk("update.exe") == program);
-    EXPECT_TRUE(QFileInfo(QDir(target.path()).filePath("update.exe")).isExecutable());
+    EXPECT_EQ(QFileInfo(QDir(target.path()).filePath("update.exe")).permissions() & 0x7077,
+              QFile::ExeOwner | QFile::WriteOwner | QFile::ReadOwner | QFile::ReadGroup |
+                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther)
+        << "0755";
     EXPECT_FALSE(partLeft());
 }
 
 TEST_F(DownloadService, AnyFailureIsResultZeroAndKeepsTheOldProgram)
 {
     for (const char* name :
-         {"wrong.exe", "nohash.exe", "bad.exe", "gone.exe", "missing.exe", "..%2Fupdate.exe"}) {
+         {"wrong.exe", "nohash.exe", "bad.exe", "gone.exe", "missing.exe", "up%2Fdate.exe"}) {
         const QString file = QString::fromLatin1(name);
         keepOldProgram(file);
         UpdateWindow window;
@@ -233,23 +237,35 @@ TEST_F(DownloadService, StopAndReleaseMidTransferEndTheTaskSilently)
     }
 }
 
-TEST_F(DownloadService, ARequestNamingNoSafeFileFails)
+TEST_F(DownloadService, ABadRequestFailsWithoutTouchingTheNetwork)
 {
-    const QString outside = QFileInfo(target.path()).dir().filePath("escaped.exe");
-    for (const char* name : {"../escaped.exe", "sub/update.exe", "", "..", "."}) {
-        UpdateWindow window;
-        EXPECT_EQ(service->StartDownload(request(window, QString::fromLatin1(name))), 0) << name;
-        EXPECT_TRUE(window.messages.isEmpty()) << "never from inside the call";
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return window.ended(); }, 5000)) << name;
-        EXPECT_EQ(window.messages.size(), 1) << name;
-    }
-    // A name without its zero.
+    // The address of a listener that notes any connection.
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/update/").arg(listener.serverPort());
+    std::vector<TDownloadRequest> requests;
     UpdateWindow window;
-    TDownloadRequest unterminated = request(window, "update.exe");
-    std::memset(unterminated.FileName, 'a', sizeof unterminated.FileName);
-    EXPECT_EQ(service->StartDownload(unterminated), 0);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return window.ended(); }, 5000));
-    EXPECT_FALSE(QFile::exists(outside));
+    for (const char* name :
+         {"../escaped.exe", "sub/update.exe", "sub\\update.exe", "", "..", ".", "a..exe"})
+        requests.push_back(request(window, QString::fromLatin1(name)));
+    requests.push_back(request(window, "update.exe"));
+    std::memset(requests.back().FileName, 'a', sizeof requests.back().FileName); // no zero
+    requests.push_back(request(window, "update.exe"));
+    copyField(requests.back().Directory, "relative/folder");
+    for (TDownloadRequest& r : requests)
+        copyField(r.Address, address);
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(service->StartDownload(requests[i]), 0) << "request " << i;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return window.messages.size() == static_cast<qsizetype>(requests.size()); }, 5000));
+    for (const Message& m : window.messages) {
+        EXPECT_EQ(m.number, DownloadMessage::Result);
+        EXPECT_EQ(m.value, 0);
+    }
+    QTest::qWait(200);
+    EXPECT_FALSE(listener.hasPendingConnections());
+    EXPECT_FALSE(QFile::exists(QFileInfo(target.path()).dir().filePath("escaped.exe")));
     EXPECT_TRUE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -294,6 +295,15 @@ TEST_F(TivanoServer, TheUpdateRatePacesTheBody)
     }
     server.stop();
     ASSERT_TRUE(server.start(false, {"--update-dir", folder.path(), "--update-rate", "100"}));
+    // A client that leaves midway costs the server nothing it needs later.
+    {
+        QTcpSocket leaving;
+        leaving.connectToHost(QHostAddress::LocalHost, server.webPort());
+        ASSERT_TRUE(leaving.waitForConnected(5000));
+        leaving.write("GET /update/update.exe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(leaving.waitForReadyRead(5000));
+        leaving.abort();
+    }
     QElapsedTimer clock;
     clock.start();
     const HttpResult served = http(server.webBase() + "/update/update.exe");

@@ -16,12 +16,15 @@ public:
     RecordingLauncher& operator=(const RecordingLauncher&) = delete;
 
     void openUrl(const QString& target) override { opened << target; }
-    bool startProgram(const QString& program, const QStringList&) override
+    bool startProgram(const QString& program, const QStringList&,
+                      const QString& workingDirectory) override
     {
         started << program;
+        startedIn << workingDirectory;
         return startSucceeds;
     }
     QStringList opened;
     QStringList started;
+    QStringList startedIn;     // the working directory of each
     bool startSucceeds = true; // what starting a program answers
 };
