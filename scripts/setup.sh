@@ -13,7 +13,7 @@ PACKAGES=(
   libenet-dev libsimpleini-dev libpugixml-dev libssl-dev libsqlite3-dev
   libasound2-dev libgif-dev protobuf-compiler libprotobuf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
-  xvfb xauth fontconfig fonts-wqy-microhei
+  xvfb xauth fontconfig fonts-wqy-microhei lldb
 )
 
 missing=()

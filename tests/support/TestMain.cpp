@@ -30,6 +30,8 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No crash box: nobody would answer it offscreen. Crash tests name their own.
+    qputenv("TIVANO_CRASHBOX", "");
     // A runtime folder of its own (the account locks live there), so that
     // neither a running client nor another test program holds its locks; a
     // helper process run by a test shares its parent's.
