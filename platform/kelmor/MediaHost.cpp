@@ -1,5 +1,6 @@
 #include "MediaHost.h"
 
+#include "AltSignalStack.h"
 #include "MediaProtocol.h"
 
 #include <netinet/in.h>
@@ -25,7 +26,10 @@ MediaHost::MediaHost()
         m_socket = -1;
     }
     if (m_socket >= 0 && m_wake >= 0)
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            UseAltSignalStack();
+            run();
+        });
 }
 
 MediaHost::~MediaHost()

@@ -1,5 +1,6 @@
 #include "MediaStream.h"
 
+#include "AltSignalStack.h"
 #include "AudioCodec.h"
 #include "MediaHost.h"
 #include "MediaProtocol.h"
@@ -78,7 +79,10 @@ bool MediaStream::open(const QString& address, uint16_t port, bool publisher)
     if (m_attachment < 0)
         return false;
     m_stop = false;
-    m_worker = std::thread([this] { work(); });
+    m_worker = std::thread([this] {
+        UseAltSignalStack();
+        work();
+    });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "DownloadService.h"
 
+#include "AltSignalStack.h"
 #include "Digest.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,7 @@ public:
     // Worker thread.
     void run()
     {
+        UseAltSignalStack(); // for the rest of the thread's life
         m_network = new QNetworkAccessManager(this);
         m_reply = get(m_address + QStringLiteral(".sha256"));
         connect(m_reply, &QNetworkReply::finished, this, &DownloadWorker::hashFetched);

@@ -1,5 +1,7 @@
 #include "UdpSocket.h"
 
+#include "AltSignalStack.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -128,7 +130,10 @@ int32_t UdpSocket::Connect(const char* host, int32_t port)
     if (!m_dispatcher)
         m_dispatcher = new Dispatcher(this);
     m_running = true;
-    m_receiveThread = std::thread([this, peer = m_peer.get()] { receiveLoop(peer); });
+    m_receiveThread = std::thread([this, peer = m_peer.get()] {
+        UseAltSignalStack();
+        receiveLoop(peer);
+    });
     // The outcome arrives as ConnectionAccepted or ConnectionFailed.
     m_peer->Connect(host ? host : "", static_cast<uint16_t>(port));
     return 1;

@@ -1,5 +1,6 @@
 #include "TgSkarn.h"
 
+#include "AltSignalStack.h"
 #include "AppPaths.h"
 #include "DayLog.h"
 #include "DebugLog.h"
@@ -131,6 +132,7 @@ void TgSkarn::StartGiftLoader()
     const QString gifts = AppPaths::appPath(QStringLiteral("GiftItem\\gift.xml"));
     const QString world = AppPaths::appPath(QStringLiteral("GiftItem\\WorldGift.xml"));
     m_giftLoader = std::thread([this, gifts, world] {
+        UseAltSignalStack();
         auto read = std::make_shared<std::pair<TGiftInfoManager::Loaded, TGiftInfoManager::Loaded>>(
             TGiftInfoManager::Read(gifts), TGiftInfoManager::Read(world));
         // Handed over on the main thread; gone with the catalogue if it never runs.

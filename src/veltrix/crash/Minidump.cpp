@@ -330,7 +330,8 @@ size_t buildId(uint64_t base, uint8_t* id, size_t capacity)
 }
 
 // Module list writing, one file's mappings at a time: consecutive lines of
-// the same file make one module, kept when any of them is executable.
+// the same file, from its offset 0 on, make one module, kept when any of
+// them is executable.
 struct ModuleWriter
 {
     explicit ModuleWriter(int file) : fd(file) {}
@@ -352,8 +353,10 @@ struct ModuleWriter
     void take(const Mapping& m)
     {
         const bool isFile = m.inode != 0 && m.path[0] == '/';
-        if (open && isFile && m.inode == inode && std::strncmp(m.path, path, PathMost) == 0 &&
-            m.start >= end) {
+        // The same file again further on, unless it starts over at offset 0
+        // (mapped once more).
+        if (open && isFile && m.inode == inode && m.offset != 0 &&
+            std::strncmp(m.path, path, PathMost) == 0 && m.start >= end) {
             end = m.end;
             executable |= m.executable;
             return;

@@ -1,5 +1,7 @@
 #include "Peer.h"
 
+#include "AltSignalStack.h"
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -63,6 +65,7 @@ public:
         }
         auto done = std::make_shared<std::atomic<bool>>(false);
         std::thread thread([peer = std::move(peer), blockMs, done] {
+            UseAltSignalStack();
             peer->Shutdown(blockMs);
             *done = true;
         });
@@ -536,7 +539,10 @@ bool Peer::Startup(size_t maxConnections, const std::string& bindAddress, uint16
     m_impl->stopping = false;
     m_impl->accepting = true;
     m_impl->active = true;
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->run(); });
+    m_impl->thread = std::thread([impl = m_impl.get()] {
+        UseAltSignalStack();
+        impl->run();
+    });
     return true;
 }
 
