@@ -49,22 +49,27 @@ BENCHMARK(BM_InstallCrashHandler)->Unit(benchmark::kMicrosecond);
 void BM_MinidumpWith2000Mappings(benchmark::State& state)
 {
     const int mappings = BenchSmoke() ? 20 : 2000;
-    QTemporaryDir folder;
-    const QByteArray mapped = QFile::encodeName(folder.filePath("mapped.bin"));
-    const int file = ::open(mapped.constData(), O_RDWR | O_CREAT, 0700);
-    if (file < 0 || ::ftruncate(file, 4096) != 0) {
-        state.SkipWithError("cannot make the mapped file");
+    // An ELF file with a build id, mapped whole each time, so every module's
+    // header, program headers and notes are read as a crash reads them.
+    const int file = ::open(VELTRIX_LIBRARY, O_RDONLY);
+    struct stat status
+    {
+    };
+    if (file < 0 || ::fstat(file, &status) != 0) {
+        state.SkipWithError("cannot open the library to map");
         return;
     }
+    const auto length = static_cast<size_t>(status.st_size);
     std::vector<void*> views;
     for (int i = 0; i < mappings; ++i) {
-        void* view = ::mmap(nullptr, 4096, PROT_READ | PROT_EXEC, MAP_PRIVATE, file, 0);
+        void* view = ::mmap(nullptr, length, PROT_READ | PROT_EXEC, MAP_PRIVATE, file, 0);
         if (view == MAP_FAILED) {
-            state.SkipWithError("cannot map the file");
+            state.SkipWithError("cannot map the library");
             return;
         }
         views.push_back(view);
     }
+    QTemporaryDir folder;
     ucontext_t context;
     getcontext(&context);
     Minidump::Crash crash;
@@ -88,7 +93,7 @@ void BM_MinidumpWith2000Mappings(benchmark::State& state)
         ::close(fd);
     }
     for (void* view : views)
-        ::munmap(view, 4096);
+        ::munmap(view, length);
     ::close(file);
     state.counters["dump_KiB"] = static_cast<double>(size) / 1024.0;
     state.counters["mappings"] = mappings;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <sys/mman.h>
+#include <unistd.h>
 
 AltSignalStack::AltSignalStack()
 {
@@ -24,13 +25,14 @@ AltSignalStack::~AltSignalStack()
     if (!m_memory)
         return;
     stack_t current{};
-    if (::sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory) {
+    if (::sigaltstack(nullptr, &current) == 0 &&
+        current.ss_sp == static_cast<char*>(m_memory) + m_guard) {
         stack_t before = m_previous;
         if (before.ss_flags & SS_DISABLE)
             before = {nullptr, SS_DISABLE, 0};
         ::sigaltstack(&before, nullptr);
     }
-    ::munmap(m_memory, Size);
+    ::munmap(m_memory, m_guard + Size);
 }
 
 void UseAltSignalStack()

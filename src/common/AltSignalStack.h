@@ -19,7 +19,8 @@ public:
     AltSignalStack& operator=(const AltSignalStack&) = delete;
 
 private:
-    void* m_memory = nullptr;
+    void* m_memory = nullptr; // the guard page, then the stack
+    size_t m_guard = 0;
     stack_t m_previous{};
 };
 

@@ -19,11 +19,11 @@ namespace {
 constexpr size_t Capacity = CrashHandler::PathCapacity;
 
 // folder + name into a buffer whole; false when it does not fit.
-bool join(char (&into)[Capacity], const char* folder, const char* name)
+template <size_t Size> bool join(char (&into)[Size], const char* folder, const char* name)
 {
     const size_t a = std::strlen(folder);
     const size_t b = std::strlen(name);
-    if (a + b + 1 > Capacity)
+    if (a + b + 1 > Size)
         return false;
     std::memcpy(into, folder, a);
     std::memcpy(into + a, name, b + 1);
@@ -32,21 +32,19 @@ bool join(char (&into)[Capacity], const char* folder, const char* name)
 
 __attribute__((constructor)) void installCrashReporting()
 {
-    // The folder that holds this library, made absolute.
+    // The folder that holds this library, made absolute, with its '/'.
     Dl_info self{};
-    char library[PATH_MAX];
-    char folder[Capacity] = "";
+    char folder[PATH_MAX] = "";
     if (::dladdr(reinterpret_cast<void*>(&installCrashReporting), &self) && self.dli_fname &&
-        ::realpath(self.dli_fname, library)) {
-        if (char* slash = std::strrchr(library, '/')) {
-            *slash = 0;
-            if (std::strlen(library) + 1 < Capacity) {
-                std::strcpy(folder, library);
-                std::strcat(folder, "/");
-            }
-        }
+        ::realpath(self.dli_fname, folder)) {
+        if (char* slash = std::strrchr(folder, '/'))
+            slash[1] = 0;
+        else
+            folder[0] = 0;
     }
 
+    // The outputs, in buffers of their fixed size: a path that does not fit
+    // switches its output off.
     char logFolder[Capacity] = "";
     char dump[Capacity] = "";
     char report[Capacity] = "";
@@ -58,7 +56,7 @@ __attribute__((constructor)) void installCrashReporting()
             report[0] = 0;
     }
 
-    char box[Capacity] = "";
+    char box[PATH_MAX] = "";
     if (const char* chosen = std::getenv("TIVANO_CRASHBOX"))
         CrashHandler::SetBoxProgram(chosen);
     else if (folder[0] && join(box, folder, "crashbox"))

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,26 @@ TEST(CrashCodes, SignalsMapToTheirCodesAndTexts)
         EXPECT_EQ(CrashCodes::FromSignal(row.signal, row.code, row.fault, sp), row.expected)
             << strsignal(row.signal) << " code " << row.code;
     }
+    // An uncaught C++ exception names the abort that ends it, and only that.
+    EXPECT_EQ(CrashCodes::FromCrash(SIGABRT, SI_TKILL, 0, sp, true), CrashCodes::CppException);
+    EXPECT_EQ(CrashCodes::FromCrash(SIGABRT, SI_TKILL, 0, sp, false), CrashCodes::Unknown);
+    EXPECT_EQ(CrashCodes::FromCrash(SIGSEGV, SEGV_MAPERR, 0, sp, true), 0xC0000005u);
+
+    // What recurs when the handler returns, and what has to be raised again.
+    struct Again
+    {
+        int signal;
+        int code;
+        bool recurs;
+    };
+    for (const Again& row : {Again{SIGSEGV, SEGV_MAPERR, true}, Again{SIGBUS, BUS_ADRALN, true},
+                             Again{SIGBUS, BUS_MCEERR_AO, false}, Again{SIGILL, ILL_ILLOPN, true},
+                             Again{SIGFPE, FPE_INTDIV, true}, Again{SIGTRAP, SI_KERNEL, false},
+                             Again{SIGABRT, SI_TKILL, false}, Again{SIGSEGV, SI_USER, false}}) {
+        EXPECT_EQ(CrashCodes::Recurs(row.signal, row.code), row.recurs)
+            << strsignal(row.signal) << " code " << row.code;
+    }
+
     EXPECT_EQ(QByteArray(CrashCodes::Text(0xC0000005)), AccessText);
     EXPECT_EQ(QByteArray(CrashCodes::Text(0xC00000FD)), StackText);
     EXPECT_EQ(QByteArray(CrashCodes::Text(0x80000003)), "A breakpoint was encountered. ");
@@ -87,6 +108,7 @@ struct DumpSummary
     uint32_t threads = 0;
     uint32_t modules = 0;
     uint32_t stackBytes = 0;
+    uint32_t stackNonZero = 0; // bytes of the stack that were read, not filled
     QStringList moduleNames;
 };
 
@@ -126,6 +148,8 @@ DumpSummary readDump(const QString& path)
                 uint64_t(stackRva) + stackSize > uint64_t(bytes.size()))
                 return summary;
             summary.stackBytes = stackSize;
+            for (uint32_t b = 0; b < stackSize; ++b)
+                summary.stackNonZero += bytes[stackRva + b] != 0;
         }
         if (type == 4) {
             if (!readAt(bytes, rva, summary.modules))
@@ -152,6 +176,7 @@ struct Outcome
     int signal = 0;
     int exitCode = 0;
     QByteArray report;
+    QByteArray errors; // the child's standard error
     int boxes = 0;
     DumpSummary dump;
 };
@@ -163,7 +188,8 @@ class CrashingChild : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(prepare(folder.path())); }
 
-    bool prepare(const QString& where)
+    // boxDelay: seconds the recorded box stays up.
+    bool prepare(const QString& where, const char* boxDelay = "0")
     {
         root = where;
         QDir().mkpath(root);
@@ -175,16 +201,22 @@ protected:
         QFile script(box);
         if (!script.open(QIODevice::WriteOnly))
             return false;
-        script.write("#!/bin/sh\necho shown >> '" + QFile::encodeName(boxes()) + "'\n");
+        script.write("#!/bin/sh\nsleep " + QByteArray(boxDelay) + "\necho shown >> '" +
+                     QFile::encodeName(boxes()) + "'\n");
         script.close();
         return QFile::setPermissions(box, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    Outcome run(const QString& what)
+    // box: the crash box program; none given: the recorder; unset: the
+    // variable is not set at all.
+    Outcome run(const QString& what, std::optional<QString> boxProgram = std::nullopt,
+                bool unset = false)
     {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("TIVANO_CRASHBOX", box);
+        environment.remove("TIVANO_CRASHBOX");
+        if (!unset)
+            environment.insert("TIVANO_CRASHBOX", boxProgram.value_or(box));
         environment.insert("ASAN_OPTIONS", "detect_leaks=0:handle_abort=0");
         child.setProcessEnvironment(environment);
         child.start(CRASH_CHILD, {library, what, root});
@@ -195,6 +227,7 @@ protected:
             ADD_FAILURE() << what.toStdString() << " hung";
             return outcome;
         }
+        outcome.errors = child.readAllStandardError();
         outcome.crashed = child.exitStatus() == QProcess::CrashExit;
         outcome.signal = outcome.crashed ? child.exitCode() : 0;
         outcome.exitCode = outcome.crashed ? 0 : child.exitCode();
@@ -216,11 +249,14 @@ protected:
     QString boxes() const { return folder.filePath("boxes.txt"); }
 
     // The process ended by the signal; a sanitizer build ends instead with
-    // the sanitizer's report for the faults it handles.
+    // the address sanitizer's report for the faults it handles.
     static void expectDeathBy(const Outcome& outcome, int signal, const QString& what)
     {
-        if (SANITIZED && !outcome.crashed && outcome.exitCode != 0)
+        if (SANITIZED && (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE) &&
+            !outcome.crashed) {
+            EXPECT_TRUE(outcome.errors.contains("AddressSanitizer")) << what.toStdString();
             return;
+        }
         EXPECT_TRUE(outcome.crashed) << what.toStdString() << " exit " << outcome.exitCode;
         EXPECT_EQ(outcome.signal, signal) << what.toStdString();
     }
@@ -269,7 +305,7 @@ TEST_F(CrashingChild, EachCrashLeavesItsLineADumpAndOneBox)
         EXPECT_EQ(outcome.dump.streams, 6u) << row.what;
         EXPECT_EQ(outcome.dump.exceptionCode, static_cast<uint32_t>(row.signal)) << row.what;
         EXPECT_EQ(outcome.dump.threads, 1u) << row.what;
-        EXPECT_GT(outcome.dump.stackBytes, 0u) << row.what;
+        EXPECT_GT(outcome.dump.stackNonZero, 64u) << row.what << ": the stack was read";
         EXPECT_TRUE(outcome.dump.moduleNames.contains(QFileInfo(CRASH_CHILD).canonicalFilePath()))
             << row.what;
         EXPECT_TRUE(outcome.dump.moduleNames.contains(QFileInfo(library).canonicalFilePath()))
@@ -293,6 +329,8 @@ TEST_F(CrashingChild, TwoCrashesInARowLeaveTheLaterDumpAndTwoLines)
 
 TEST_F(CrashingChild, TwoThreadsCrashingAtOnceWriteOnce)
 {
+    // The box stays up a while, so the second thread crashes during the report.
+    ASSERT_TRUE(prepare(folder.path(), "0.1"));
     for (int i = 0; i < 50; ++i) {
         clearOutputs();
         const Outcome outcome = run("two-threads");
@@ -317,19 +355,48 @@ TEST_F(CrashingChild, OutputsThatCannotBeWrittenLeaveTheBoxAndTheDeath)
     expectDeathBy(outcome, SIGSEGV, "no Log folder");
     EXPECT_EQ(QFileInfo(root + "/Log").size(), 0) << "the file in its way is untouched";
 
-    // A library folder whose "Log/CrashReport.mdmp" would not fit 1024 bytes.
-    QString deep = folder.path();
-    while (deep.size() < 1010)
-        deep += "/" + QString(60, 'd');
-    ASSERT_TRUE(prepare(deep));
-    clearOutputs();
-    EXPECT_EQ(run("loaded").exitCode, 0) << "loading is unaffected";
-    outcome = run("null-write");
-    EXPECT_TRUE(outcome.report.isEmpty());
-    EXPECT_FALSE(outcome.dump.valid);
-    EXPECT_FALSE(QFileInfo::exists(deep + "/Log/CrashReport.mdmp"));
+    // Library folders whose "Log" fits the 1024-byte buffers but whose files
+    // come to their edge: 1023 bytes and the zero fit, 1024 do not.
+    const int logName = int(sizeof "/Log/CrashReport.log" - 1); // the dump's is one longer
+    for (const int reportLength : {1023, 1024}) {
+        QString deep = folder.path() + QStringLiteral("/edge%1").arg(reportLength);
+        while (deep.size() + 1 + 60 < reportLength - logName)
+            deep += "/" + QString(60, 'd');
+        deep += "/" + QString(reportLength - logName - deep.size() - 1, 'e');
+        ASSERT_EQ((deep + "/Log/CrashReport.log").size(), reportLength);
+        ASSERT_TRUE(prepare(deep));
+        clearOutputs();
+        EXPECT_EQ(run("loaded").exitCode, 0) << "loading is unaffected";
+        outcome = run("null-write");
+        const bool reportFits = reportLength == 1023;
+        EXPECT_EQ(outcome.report, reportFits ? AccessText + "\r\n" : QByteArray()) << reportLength;
+        EXPECT_FALSE(outcome.dump.valid) << "the dump's path is a byte longer";
+        EXPECT_EQ(QDir(deep + "/Log").entryList(QDir::Files),
+                  reportFits ? QStringList{"CrashReport.log"} : QStringList{})
+            << "no file under a name cut short";
+        EXPECT_EQ(outcome.boxes, 1) << reportLength;
+        expectDeathBy(outcome, SIGSEGV, "long path");
+    }
+}
+
+TEST_F(CrashingChild, TheBoxIsTheProgramBesideTheLibraryUnlessNamed)
+{
+    // Unset: "crashbox" beside the library.
+    ASSERT_TRUE(QFile::copy(box, root + "/crashbox"));
+    Outcome outcome = run("null-write", std::nullopt, true);
     EXPECT_EQ(outcome.boxes, 1);
-    expectDeathBy(outcome, SIGSEGV, "long path");
+    // Empty: none.
+    clearOutputs();
+    outcome = run("null-write", QString());
+    EXPECT_EQ(outcome.boxes, 0);
+    EXPECT_EQ(outcome.report, AccessText + "\r\n");
+    // A program that is not there: no box, the rest as ever.
+    clearOutputs();
+    outcome = run("null-write", root + "/missing-box");
+    EXPECT_EQ(outcome.boxes, 0);
+    EXPECT_EQ(outcome.report, AccessText + "\r\n");
+    EXPECT_TRUE(outcome.dump.valid);
+    expectDeathBy(outcome, SIGSEGV, "missing box");
 }
 
 TEST_F(CrashingChild, ADebuggerOpensTheDumpAtTheCrashingFrame)

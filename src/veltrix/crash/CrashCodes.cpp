@@ -110,6 +110,30 @@ uint32_t FromSignal(int signal, int code, uint64_t faultAddress, uint64_t stackP
     }
 }
 
+uint32_t FromCrash(int signal, int code, uint64_t faultAddress, uint64_t stackPointer,
+                   bool cppExceptionPending)
+{
+    if (signal == SIGABRT && cppExceptionPending)
+        return CppException;
+    return FromSignal(signal, code, faultAddress, stackPointer);
+}
+
+bool Recurs(int signal, int code)
+{
+    if (code <= 0)
+        return false;
+    switch (signal) {
+    case SIGSEGV:
+    case SIGILL:
+    case SIGFPE:
+        return true;
+    case SIGBUS:
+        return code != BUS_MCEERR_AO; // a machine check reported later, not by this instruction
+    default:
+        return false;
+    }
+}
+
 const char* Text(uint32_t code)
 {
     for (const Entry& entry : Texts) {

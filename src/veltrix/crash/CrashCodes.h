@@ -21,6 +21,16 @@ constexpr uint64_t StackReach = 64 * 1024;
 // abort and anything else the table does not name.
 uint32_t FromSignal(int signal, int code, uint64_t faultAddress, uint64_t stackPointer);
 
+// The same, where an uncaught C++ exception that is ending the process
+// (cppExceptionPending) names the abort that follows.
+uint32_t FromCrash(int signal, int code, uint64_t faultAddress, uint64_t stackPointer,
+                   bool cppExceptionPending);
+
+// Whether the instruction faults again when the handler returns (a fault
+// of the thread itself); anything else has to be raised again to end the
+// process.
+bool Recurs(int signal, int code);
+
 // The report's text for a code: a static zero-terminated string.
 const char* Text(uint32_t code);
 

@@ -4,6 +4,7 @@
 #include "Minidump.h"
 
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <exception>
@@ -23,7 +24,7 @@ const int Signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
 
 char dumpPath[PathCapacity];
 char reportPath[PathCapacity];
-char boxProgram[PathCapacity];
+char boxProgram[PATH_MAX];
 char* boxArguments[2] = {boxProgram, nullptr};
 uint32_t processors = 1;
 
@@ -38,14 +39,34 @@ pid_t threadId()
 }
 
 // Copies text into a path buffer whole, or leaves it empty.
-void store(char (&buffer)[PathCapacity], const char* text)
+template <size_t Capacity> void store(char (&buffer)[Capacity], const char* text)
 {
     buffer[0] = 0;
     if (!text)
         return;
     const size_t length = std::strlen(text);
-    if (length < PathCapacity)
+    if (length < Capacity)
         std::memcpy(buffer, text, length + 1);
+}
+
+// text + decimal number into a buffer; false when it does not fit.
+template <size_t Capacity> bool withNumber(char (&into)[Capacity], const char* text, uint32_t n)
+{
+    char digits[12];
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    const size_t length = std::strlen(text);
+    if (length + 1 + count + 1 > Capacity)
+        return false;
+    std::memcpy(into, text, length);
+    into[length] = '.';
+    for (size_t i = 0; i < count; ++i)
+        into[length + 1 + i] = digits[count - 1 - i];
+    into[length + 1 + count] = 0;
+    return true;
 }
 
 void writeAll(int fd, const char* bytes, size_t size)
@@ -61,16 +82,21 @@ void writeAll(int fd, const char* bytes, size_t size)
     }
 }
 
+// Written under a name of this process's own and then put in place, so two
+// processes crashing at once never write into one file.
 void writeDump(const Minidump::Crash& crash)
 {
-    if (!dumpPath[0])
+    char partial[PathCapacity + 16];
+    if (!dumpPath[0] || !withNumber(partial, dumpPath, static_cast<uint32_t>(::getpid())))
         return;
-    ::unlink(dumpPath);
-    const int fd = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::unlink(partial);
+    const int fd = ::open(partial, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    Minidump::Write(fd, crash);
+    const bool written = Minidump::Write(fd, crash);
     ::close(fd);
+    if (!written || ::rename(partial, dumpPath) != 0)
+        ::unlink(partial);
 }
 
 void appendReport(uint32_t code)
@@ -80,9 +106,15 @@ void appendReport(uint32_t code)
     const int fd = ::open(reportPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
+    // One write, so lines of processes crashing at once do not mix.
+    char line[512];
     const char* text = CrashCodes::Text(code);
-    writeAll(fd, text, std::strlen(text));
-    writeAll(fd, "\r\n", 2);
+    const size_t length = std::strlen(text);
+    if (length + 2 <= sizeof line) {
+        std::memcpy(line, text, length);
+        std::memcpy(line + length, "\r\n", 2);
+        writeAll(fd, line, length + 2);
+    }
     ::close(fd);
 }
 
@@ -92,6 +124,11 @@ void showBox()
         return;
     const pid_t child = _Fork();
     if (child == 0) {
+        // The box starts clean: no blocked signals, none of this process's files.
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::syscall(SYS_close_range, 3U, ~0U, 0U);
         ::execve(boxProgram, boxArguments, environ);
         ::_exit(127);
     }
@@ -104,9 +141,11 @@ void showBox()
 
 void handle(int signal, siginfo_t* info, void* context)
 {
-    // A crash under alignment checking: the handler's own accesses must not
-    // trip over it (the crashing context keeps its flag).
-    asm volatile("pushf\n\tandl $~0x40000, (%%rsp)\n\tpopf" ::: "cc", "memory");
+    // A crash under alignment checking: the handler's own accesses (and the
+    // handler it hands over to) must not trip over it; the crashing context
+    // keeps its flag. Clear of the red zone.
+    asm volatile("sub $128, %%rsp\n\tpushf\n\tandl $~0x40000, (%%rsp)\n\tpopf\n\tadd $128, %%rsp" ::
+                     : "cc", "memory");
     const pid_t self = threadId();
     pid_t none = 0;
     if (!writer.compare_exchange_strong(none, self)) {
@@ -120,21 +159,33 @@ void handle(int signal, siginfo_t* info, void* context)
             ::pause(); // another thread reports; the process ends with it
     }
     const auto* user = static_cast<const ucontext_t*>(context);
-    const auto fault = reinterpret_cast<uint64_t>(info->si_addr);
+    // A sent signal carries the sender's id where a fault has its address.
+    const uint64_t fault = info->si_code > 0 ? reinterpret_cast<uint64_t>(info->si_addr) : 0;
     const auto sp = static_cast<uint64_t>(user->uc_mcontext.gregs[REG_RSP]);
-    uint32_t code = CrashCodes::FromSignal(signal, info->si_code, fault, sp);
-    if (signal == SIGABRT && cppException.load())
-        code = CrashCodes::CppException;
+    const uint32_t code =
+        CrashCodes::FromCrash(signal, info->si_code, fault, sp, cppException.load());
 
     writeDump({signal, info->si_code, fault, self, user, processors});
     appendReport(code);
     showBox();
 
-    // Hand over to what was there before: a fault returns and happens again;
-    // what does not recur by itself is raised again.
-    ::sigaction(signal, &replaced[signal], nullptr);
-    const bool recurs = info->si_code > 0 && signal != SIGABRT && signal != SIGTRAP;
-    if (!recurs)
+    // Hand over to what was there before. A handler of its own (a
+    // sanitizer's) is called as the system would have; otherwise a fault
+    // returns and happens again, and what does not recur by itself is
+    // raised again. An ignored crash signal still ends the process.
+    struct sigaction before = replaced[signal];
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN)
+        before.sa_handler = SIG_DFL;
+    ::sigaction(signal, &before, nullptr);
+    if (before.sa_flags & SA_SIGINFO) {
+        before.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (before.sa_handler != SIG_DFL) {
+        before.sa_handler(signal);
+        return;
+    }
+    if (!CrashCodes::Recurs(signal, info->si_code))
         ::syscall(SYS_tgkill, ::getpid(), self, signal);
 }
 

@@ -147,6 +147,7 @@ constexpr uint64_t StackBelow = 128; // the red zone under the stack pointer
 constexpr uint64_t StackMost = 512 * 1024;
 constexpr uint32_t CodeViewElf = 0x4270454c; // "BpEL": a GNU build id follows
 constexpr size_t PathMost = 1024;
+constexpr uint32_t SpareModules = 8;
 
 // Where everything of fixed size goes.
 constexpr uint32_t HeaderAt = 0;
@@ -192,6 +193,7 @@ struct Mapping
     uint64_t end = 0;
     uint64_t offset = 0;
     uint64_t inode = 0;
+    bool readable = false;
     bool executable = false;
     const char* path = ""; // valid during the callback only
 };
@@ -228,6 +230,7 @@ bool parseLine(const char* line, Mapping& m)
     m.end = hexAt(p);
     if (*p++ != ' ' || !p[0] || !p[1] || !p[2])
         return false;
+    m.readable = p[0] == 'r';
     m.executable = p[2] == 'x';
     p += 4;
     if (*p++ != ' ')
@@ -285,48 +288,86 @@ template <typename Visit> bool forEachMapping(char* buffer, size_t capacity, Vis
     return true;
 }
 
-// The GNU build id of the ELF file whose first page is mapped at base.
+// The GNU build id of the ELF file whose first page is mapped at base: its
+// program headers in one read, then each note segment in one read.
 size_t buildId(uint64_t base, uint8_t* id, size_t capacity)
 {
     Elf64_Ehdr header;
+    Elf64_Phdr segments[64];
     if (!readMemory(base, &header, sizeof header) ||
         std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr))
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) ||
+        header.e_phnum > 64 ||
+        !readMemory(base + header.e_phoff, segments, header.e_phnum * sizeof(Elf64_Phdr)))
         return 0;
     // The load bias: where the segment at file offset 0 sits against its address.
     uint64_t bias = base;
     for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        if (!readMemory(base + header.e_phoff + i * sizeof segment, &segment, sizeof segment))
-            return 0;
-        if (segment.p_type == PT_LOAD && segment.p_offset == 0) {
-            bias = base - segment.p_vaddr;
+        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
+            bias = base - segments[i].p_vaddr;
             break;
         }
     }
+    alignas(4) uint8_t notes[1024];
     for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        if (!readMemory(base + header.e_phoff + i * sizeof segment, &segment, sizeof segment))
-            return 0;
-        if (segment.p_type != PT_NOTE)
+        const Elf64_Phdr& segment = segments[i];
+        if (segment.p_type != PT_NOTE || segment.p_memsz > sizeof notes ||
+            !readMemory(bias + segment.p_vaddr, notes, segment.p_memsz))
             continue;
-        uint64_t at = bias + segment.p_vaddr;
-        const uint64_t end = at + segment.p_memsz;
-        while (at + sizeof(Elf64_Nhdr) <= end) {
+        for (size_t at = 0; at + sizeof(Elf64_Nhdr) <= segment.p_memsz;) {
             Elf64_Nhdr note;
-            if (!readMemory(at, &note, sizeof note))
+            std::memcpy(&note, notes + at, sizeof note);
+            const size_t name = at + sizeof note;
+            const size_t desc = name + ((note.n_namesz + 3) & ~3u);
+            if (desc + note.n_descsz > segment.p_memsz)
                 break;
-            const uint64_t name = at + sizeof note;
-            const uint64_t desc = name + ((note.n_namesz + 3) & ~3u);
-            char owner[4];
             if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
-                readMemory(name, owner, 4) && std::memcmp(owner, "GNU", 4) == 0 &&
-                note.n_descsz <= capacity && readMemory(desc, id, note.n_descsz))
+                std::memcmp(notes + name, "GNU", 4) == 0 && note.n_descsz <= capacity) {
+                std::memcpy(id, notes + desc, note.n_descsz);
                 return note.n_descsz;
+            }
             at = desc + ((note.n_descsz + 3) & ~3u);
         }
     }
     return 0;
+}
+
+// UTF-8 into UTF-16, a byte that is no part of UTF-8 standing for itself;
+// the count of units written, at most capacity.
+size_t utf16(const char* text, size_t length, char16_t* into, size_t capacity)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < length && count < capacity;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const size_t extra = lead >= 0xF8   ? 0
+                             : lead >= 0xF0 ? 3
+                             : lead >= 0xE0 ? 2
+                             : lead >= 0xC0 ? 1
+                                            : 0;
+        uint32_t point = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : lead & 0x1Fu;
+        bool valid = extra > 0;
+        for (size_t k = 1; valid && k <= extra; ++k) {
+            const auto next = i + k < length ? static_cast<unsigned char>(text[i + k]) : 0;
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            into[count++] = lead; // ASCII, or a stray byte
+            ++i;
+            continue;
+        }
+        i += extra + 1;
+        if (point >= 0x10000) {
+            if (count + 2 > capacity)
+                break;
+            point -= 0x10000;
+            into[count++] = static_cast<char16_t>(0xD800 + (point >> 10));
+            into[count++] = static_cast<char16_t>(0xDC00 + (point & 0x3FF));
+        } else {
+            into[count++] = static_cast<char16_t>(point);
+        }
+    }
+    return count;
 }
 
 // Module list writing, one file's mappings at a time: consecutive lines of
@@ -346,9 +387,11 @@ struct ModuleWriter
     uint64_t inode = 0;
     uint64_t base = 0;
     uint64_t end = 0;
+    bool fromStart = false; // its first mapping holds the file's start (the ELF header)
     bool executable = false;
     char path[PathMost] = {};
     size_t pathLength = 0;
+    char16_t wide[PathMost + 1] = {};
 
     void take(const Mapping& m)
     {
@@ -366,10 +409,17 @@ struct ModuleWriter
             return;
         open = true;
         inode = m.inode;
+        fromStart = m.offset == 0;
         base = m.start - (m.offset <= m.start ? m.offset : 0);
         end = m.end;
         executable = m.executable;
         pathLength = ::strnlen(m.path, PathMost - 1);
+        // A file replaced since it was mapped is named with " (deleted)".
+        const char Deleted[] = " (deleted)";
+        const size_t deletedLength = sizeof Deleted - 1;
+        if (pathLength > deletedLength &&
+            std::memcmp(m.path + pathLength - deletedLength, Deleted, deletedLength) == 0)
+            pathLength -= deletedLength;
         std::memcpy(path, m.path, pathLength);
         path[pathLength] = 0;
     }
@@ -388,24 +438,16 @@ struct ModuleWriter
         Module module{};
         module.base = base;
         module.size = static_cast<uint32_t>(end - base);
-        // The name: a length in bytes, then UTF-16 (the path's bytes widened)
-        // and a terminating zero.
+        // The name: a length in bytes, then UTF-16 and a terminating zero.
         module.nameRva = extraAt;
-        const uint32_t nameBytes = static_cast<uint32_t>(pathLength * 2);
+        const size_t units = utf16(path, pathLength, wide, PathMost);
+        const uint32_t nameBytes = static_cast<uint32_t>(units * 2);
+        wide[units] = 0;
         ok &= writeAt(fd, extraAt, &nameBytes, 4);
-        uint16_t wide[64];
-        for (size_t done = 0; done < pathLength;) {
-            size_t n = 0;
-            for (; n < 64 && done + n < pathLength; ++n)
-                wide[n] = static_cast<uint8_t>(path[done + n]);
-            ok &= writeAt(fd, extraAt + 4 + static_cast<uint32_t>(done * 2), wide, n * 2);
-            done += n;
-        }
-        const uint16_t zero = 0;
-        ok &= writeAt(fd, extraAt + 4 + nameBytes, &zero, 2);
+        ok &= writeAt(fd, extraAt + 4, wide, nameBytes + 2);
         extraAt = (extraAt + 4 + nameBytes + 2 + 3) & ~3u;
         uint8_t id[64];
-        const size_t idLength = buildId(base, id, sizeof id);
+        const size_t idLength = fromStart ? buildId(base, id, sizeof id) : 0;
         if (idLength > 0) {
             module.codeView = {static_cast<uint32_t>(4 + idLength), extraAt};
             ok &= writeAt(fd, extraAt, &CodeViewElf, 4);
@@ -427,20 +469,28 @@ bool Write(int fd, const Crash& crash)
     const mcontext_t& registers = crash.context->uc_mcontext;
     const uint64_t sp = static_cast<uint64_t>(registers.gregs[REG_RSP]);
 
-    // The stack: from below the stack pointer to its mapping's end; and the
+    // The stack: from below the stack pointer to its mapping's end. A thread
+    // that ran out of stack has its pointer in the guard below the stack (or
+    // under it): then the readable mapping just above is its stack. Also the
     // number of modules, for where their names go.
-    uint64_t stackStart = sp - StackBelow;
+    uint64_t stackStart = sp >= StackBelow ? sp - StackBelow : 0;
     uint64_t stackEnd = sp;
+    bool found = false;
     ModuleWriter modules(fd);
     forEachMapping(scratch, sizeof scratch, [&](const Mapping& m) {
-        if (sp >= m.start && sp < m.end)
+        if (!found && m.readable && m.end > sp) {
+            found = true;
             stackEnd = m.end;
+            if (m.start > stackStart)
+                stackStart = m.start;
+        }
         modules.take(m);
     });
     modules.flush();
     if (stackEnd - stackStart > StackMost)
         stackEnd = stackStart + StackMost;
-    const uint32_t moduleCount = modules.count;
+    // Room for a few modules loaded between the two passes.
+    const uint32_t moduleCount = modules.count + SpareModules;
     const uint32_t modulesSize = 4 + moduleCount * static_cast<uint32_t>(sizeof(Module));
     const uint32_t stackSize = static_cast<uint32_t>(stackEnd - stackStart);
     const uint32_t stackAt = (ModuleListAt + modulesSize + 15) & ~15u;
@@ -520,9 +570,12 @@ bool Write(int fd, const Crash& crash)
     ok &= writeAt(fd, MemoryListAt, &one, 4);
     ok &= writeAt(fd, MemoryListAt + 4, &stack, sizeof stack);
 
-    // The stack's bytes; a page that cannot be read is zeros.
+    // The stack's bytes, page by page; a page that cannot be read is zeros.
     for (uint32_t done = 0; done < stackSize;) {
-        const uint32_t n = stackSize - done < 4096 ? stackSize - done : 4096;
+        const uint64_t pageEnd = ((stackStart + done) | 4095) + 1;
+        const uint32_t n = static_cast<uint32_t>(pageEnd - (stackStart + done) < stackSize - done
+                                                     ? pageEnd - (stackStart + done)
+                                                     : stackSize - done);
         if (!readMemory(stackStart + done, scratch, n))
             std::memset(scratch, 0, n);
         ok &= writeAt(fd, stackAt + done, scratch, n);
