@@ -14,6 +14,7 @@ PACKAGES=(
   libasound2-dev libgif-dev protobuf-compiler libprotobuf-dev
   libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
   xvfb xauth fontconfig fonts-wqy-microhei lldb
+  postgresql libpq-dev redis-server libhiredis-dev
 )
 
 missing=()
@@ -46,4 +47,12 @@ if [[ ! -f $alias_file ]]; then
 </fontconfig>
 XML
   fc-cache -f >/dev/null 2>&1 || true
+fi
+
+# PostgreSQL refuses to run as root: the tests' private clusters run as this
+# unprivileged system user.
+if ! id tivano-pg >/dev/null 2>&1; then
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; fi
+  $SUDO useradd --system --no-create-home --shell /usr/sbin/nologin tivano-pg
 fi
