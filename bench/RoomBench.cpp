@@ -13,7 +13,6 @@
 
 #include "BenchRun.h"
 #include "ChatLines.h"
-#include "Database.h"
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
@@ -22,6 +21,7 @@
 #include "PasswordVerifier.h"
 #include "RoomHouse.h"
 #include "RoomService.h"
+#include "SqliteStore.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -161,7 +161,7 @@ struct Service
     }
     QTemporaryDir folder;
     ServerConfig config; // the shipped hashing cost
-    Database database;
+    SqliteStore database;
     RoomService service{database, config};
 };
 
@@ -243,7 +243,7 @@ RoomProtocol::Envelope entryOf(int32_t user)
 
 // Enters users new accounts into room 1001 of the house, on connections
 // from first on.
-void fillRoom(Database& database, RoomHouse& house, int32_t users, ConnectionId first)
+void fillRoom(Store& database, RoomHouse& house, int32_t users, ConnectionId first)
 {
     const QString verifier = PasswordVerifier::make(Digest, 1);
     for (int32_t i = 0; i < users; ++i) {
@@ -259,7 +259,7 @@ void fillRoom(Database& database, RoomHouse& house, int32_t users, ConnectionId 
 void BM_LineFanOut(benchmark::State& state)
 {
     QTemporaryDir folder;
-    Database database;
+    SqliteStore database;
     database.open(folder.filePath("fanout.db"));
     DemoData::seed(database, 1);
     NullOutbox outbox;
@@ -288,7 +288,7 @@ BENCHMARK(BM_LineFanOut)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrose
 void BM_GiftsCommittedPerSecond(benchmark::State& state)
 {
     QTemporaryDir folder;
-    Database database;
+    SqliteStore database;
     database.open(folder.filePath("gifts.db"));
     DemoData::seed(database, 1);
     NullOutbox outbox;
@@ -299,7 +299,7 @@ void BM_GiftsCommittedPerSecond(benchmark::State& state)
     const int64_t perTurn = state.range(0);
     uint64_t request = 0;
     for (auto _ : state) {
-        Database::Batch batch(database);
+        Store::Batch batch(database);
         for (int64_t i = 0; i < perTurn; ++i) {
             ++request;
             RoomProtocol::Envelope gift;
@@ -350,7 +350,7 @@ void BM_EntryCheckedAgainstBans(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("bans.db");
-    Database database;
+    SqliteStore database;
     database.open(path);
     DemoData::seed(database, 1);
     const int rows = BenchSmoke() ? std::min<int>(100, state.range(0)) : state.range(0);
@@ -416,7 +416,7 @@ void BM_SealExpirySweep(benchmark::State& state)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("seals.db");
-    Database database;
+    SqliteStore database;
     database.open(path);
     DemoData::seed(database, 1);
     const int batches = static_cast<int>(BenchIterations(1000));
@@ -451,7 +451,7 @@ BENCHMARK(BM_EntryCheckedAgainstBans)
 void BM_RankChangeToSessions(benchmark::State& state)
 {
     QTemporaryDir folder;
-    Database database;
+    SqliteStore database;
     database.open(folder.filePath("ranks.db"));
     DemoData::seed(database, 1);
     NullOutbox outbox;
@@ -481,7 +481,7 @@ void BM_RankChangeToSessions(benchmark::State& state)
 void BM_SaveToSessions(benchmark::State& state)
 {
     QTemporaryDir folder;
-    Database database;
+    SqliteStore database;
     database.open(folder.filePath("save.db"));
     DemoData::seed(database, 1);
     NullOutbox outbox;

@@ -10,7 +10,6 @@
 
 #include "BenchRun.h"
 #include "ChatLines.h"
-#include "Database.h"
 #include "Digest.h"
 #include "Gbk.h"
 #include "PasswordVerifier.h"
@@ -19,6 +18,7 @@
 #include "RoomProtocol.h"
 #include "RoomScheme.h"
 #include "ServerProcess.h"
+#include "SqliteStore.h"
 #include "TGiftPanel.h"
 #include "THtmlChatEdit.h"
 #include "THtmlChatView.h"
@@ -438,7 +438,7 @@ BENCHMARK(BM_GiftClickToReceiversLine)
 class Listeners
 {
 public:
-    Listeners(Database& store, int count, uint16_t port) : m_port(port)
+    Listeners(Store& store, int count, uint16_t port) : m_port(port)
     {
         m_peer.Startup(static_cast<size_t>(count) + 8);
         const QString verifier = PasswordVerifier::make(Md5Hex("demo123"), 1);
@@ -526,7 +526,7 @@ void BM_GroupGiftToFiveHundred(benchmark::State& state)
         state.SkipWithError("the server did not start");
         return;
     }
-    Database store;
+    SqliteStore store;
     store.open(server.databasePath());
     Program program;
     TfrmRoom* giver =

@@ -1,8 +1,8 @@
 #include "DemoData.h"
 
-#include "Database.h"
 #include "Digest.h"
 #include "PasswordVerifier.h"
+#include "Store.h"
 
 #include <QDebug>
 
@@ -108,7 +108,7 @@ int RoomCount()
     return static_cast<int>(demoRooms().size());
 }
 
-bool seed(Database& database, int hashIterations)
+bool seed(Store& database, int hashIterations)
 {
     // Only what is missing is added: a database made by an older build gains
     // the rows added since, and accounts users registered stay as they are.

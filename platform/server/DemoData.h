@@ -1,6 +1,6 @@
 #pragma once
 
-class Database;
+class Store;
 
 // The demo platform: accounts of every rank the client tells apart (all with
 // the password "demo123"), hall areas and rooms. seed adds the rows a
@@ -9,7 +9,7 @@ namespace DemoData {
 
 constexpr const char* Password = "demo123";
 
-bool seed(Database& database, int hashIterations);
+bool seed(Store& database, int hashIterations);
 
 // How many hall areas and rooms the demo platform has.
 int AreaCount();

@@ -1,8 +1,8 @@
 #include "LobbyService.h"
 
-#include "Database.h"
 #include "HallProtocol.h"
 #include "PasswordVerifier.h"
+#include "Store.h"
 
 #include <QDebug>
 
@@ -16,7 +16,7 @@ const QString WrongPassword = QStringLiteral("密码错误，请重新输入！"
 
 } // namespace
 
-LobbyService::LobbyService(Database& database, const ServerConfig& config,
+LobbyService::LobbyService(Store& database, const ServerConfig& config,
                            BalanceListener balanceChanged)
     : m_database(database), m_config(config), m_balanceChanged(std::move(balanceChanged))
 {

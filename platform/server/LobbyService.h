@@ -15,7 +15,7 @@
 #include <memory>
 #include <thread>
 
-class Database;
+class Store;
 
 class LobbyService
 {
@@ -24,8 +24,7 @@ public:
     // lobby's worker thread.
     using BalanceListener = std::function<void(int32_t account, int32_t gold, int32_t score)>;
 
-    LobbyService(Database& database, const ServerConfig& config,
-                 BalanceListener balanceChanged = {});
+    LobbyService(Store& database, const ServerConfig& config, BalanceListener balanceChanged = {});
     ~LobbyService();
 
     bool start(QString* error);
@@ -41,7 +40,7 @@ private:
     QByteArray login(QByteArrayView message);
     QByteArray bank(QByteArrayView message);
 
-    Database& m_database;
+    Store& m_database;
     const ServerConfig& m_config;
     BalanceListener m_balanceChanged;
     net::Peer m_peer;

@@ -102,7 +102,7 @@ int RoomRank(const Account& account, const Room& room, const QList<int32_t>& man
     return account.userType;
 }
 
-RoomHouse::RoomHouse(Database& database, RoomOutbox& outbox, WallClock wallClock)
+RoomHouse::RoomHouse(Store& database, RoomOutbox& outbox, WallClock wallClock)
     : m_database(database), m_outbox(outbox), m_wallClock(wallClock ? std::move(wallClock) : [] {
           return static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch());
       })

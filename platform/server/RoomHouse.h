@@ -6,11 +6,11 @@
 // and the fuzz target drive it directly. Not thread-safe except
 // onlineCounts(): the service calls it from one thread.
 
-#include "Database.h"
 #include "GiftCatalogue.h"
 #include "GiftRules.h"
 #include "MediaRelay.h"
 #include "RoomProtocol.h"
+#include "Store.h"
 
 #include <QHash>
 
@@ -63,7 +63,7 @@ public:
     static constexpr int64_t ChatBanMinMs = 60'000;
     static constexpr int64_t ChatBanMaxMs = 7 * 86'400'000LL;
 
-    RoomHouse(Database& database, RoomOutbox& outbox, WallClock wallClock = {});
+    RoomHouse(Store& database, RoomOutbox& outbox, WallClock wallClock = {});
 
     // A connection came from this IPv4 address (network byte order).
     void connected(ConnectionId connection, uint32_t address);
@@ -268,7 +268,7 @@ private:
     Session* sessionOf(const RoomState& state, int32_t account);
     void updateCount(int32_t room);
 
-    Database& m_database;
+    Store& m_database;
     RoomOutbox& m_outbox;
     GiftCatalogue m_gifts;
     GiftCatalogue m_worldGifts;
@@ -284,7 +284,7 @@ private:
     int m_hashIterations = 20000;
     int m_faceCount = 39;
     MediaPorts::MicKey m_nextMicKey = 0;
-    // The earliest end among the stored seals, as Database::nextSealEnd
+    // The earliest end among the stored seals, as Store::nextSealEnd
     // gives it; unknown until read at a tick.
     std::optional<int64_t> m_nextSealEndMs;
     std::unordered_map<ConnectionId, Session> m_sessions;

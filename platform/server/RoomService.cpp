@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-RoomService::RoomService(Database& database, const ServerConfig& config)
+RoomService::RoomService(Store& database, const ServerConfig& config)
     : m_database(database), m_config(config), m_media(config.host), m_house(database, *this)
 {
     m_house.LoadCatalogues(config.installDir);
@@ -71,7 +71,7 @@ bool RoomService::turn()
     std::vector<ConnectionId> senders;
     bool stored = false;
     {
-        Database::Batch batch(m_database);
+        Store::Batch batch(m_database);
         m_holding = true;
         for (int taken = 0; packet;
              packet = ++taken < MaxTurnPackets ? m_peer.Receive() : nullptr) {

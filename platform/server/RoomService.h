@@ -21,7 +21,7 @@
 class RoomService final : private RoomOutbox
 {
 public:
-    RoomService(Database& database, const ServerConfig& config);
+    RoomService(Store& database, const ServerConfig& config);
     ~RoomService();
 
     bool start(QString* error);
@@ -43,7 +43,7 @@ private:
     void send(ConnectionId connection, const RoomProtocol::Envelope& message) override;
     void close(ConnectionId connection) override;
 
-    Database& m_database;
+    Store& m_database;
     const ServerConfig& m_config;
     net::Peer m_peer;
     // Before the house, which holds its ports, and after it on the way down.

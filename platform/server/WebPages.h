@@ -6,7 +6,7 @@
 // navigation data as a call of "response" with one JSON object. Elements the
 // client reads carry both an id and a name.
 
-#include "Database.h"
+#include "Store.h"
 
 #include <QByteArray>
 #include <QHash>

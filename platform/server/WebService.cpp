@@ -1,10 +1,10 @@
 #include "WebService.h"
 
-#include "Database.h"
 #include "Digest.h"
 #include "FileBody.h"
 #include "Gbk.h"
 #include "PasswordVerifier.h"
+#include "Store.h"
 #include "Vocabulary.h"
 #include "WebPages.h"
 
@@ -71,7 +71,7 @@ QString randomPassword()
 
 } // namespace
 
-WebService::WebService(Database& database, const ServerConfig& config, OnlineCounts onlineCounts)
+WebService::WebService(Store& database, const ServerConfig& config, OnlineCounts onlineCounts)
     : m_database(database), m_config(config), m_onlineCounts(std::move(onlineCounts))
 {
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-class Database;
+class Store;
 
 class WebService
 {
@@ -20,7 +20,7 @@ public:
     using OnlineCounts = std::function<QHash<int32_t, int>()>;
 
     // onlineCounts: the users in each room, as the room service counts them.
-    WebService(Database& database, const ServerConfig& config, OnlineCounts onlineCounts);
+    WebService(Store& database, const ServerConfig& config, OnlineCounts onlineCounts);
 
     // roomPort: the port every room link carries (the room service's).
 
@@ -33,7 +33,7 @@ private:
     QHttpServerResponse createGuest(int promotion);
     QString webBase() const;
 
-    Database& m_database;
+    Store& m_database;
     const ServerConfig& m_config;
     OnlineCounts m_onlineCounts;
     QHttpServer m_server;

@@ -2,11 +2,11 @@
 // Prints "ready lobby=N web=N room=N" once every service is bound, logs to
 // stderr and ends cleanly on SIGINT or SIGTERM.
 
-#include "Database.h"
 #include "DemoData.h"
 #include "LobbyService.h"
 #include "RoomService.h"
 #include "ServerConfig.h"
+#include "SqliteStore.h"
 #include "WebService.h"
 
 #include <QCoreApplication>
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    Database database;
+    SqliteStore database;
     if (!database.open(config.database, &error)) {
         qCritical().noquote() << "cannot open database" << config.database << ":" << error;
         return 1;

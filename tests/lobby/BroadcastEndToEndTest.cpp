@@ -4,10 +4,10 @@
 
 #include "AccountFiles.h"
 #include "BroadcastRules.h"
-#include "Database.h"
 #include "IniFile.h"
 #include "RoomBroadcasts.h"
 #include "RoomWindowFixture.h"
+#include "SqliteStore.h"
 #include "THtmlChatEdit.h"
 #include "TframeChatView.h"
 #include "TframeFont.h"
@@ -72,7 +72,7 @@ TEST_F(BroadcastWindows, LoudspeakerLinesAndNoticesReachEveryWindow)
     EXPECT_EQ(hall->lbGoldScore->text(), QString::number(200000 - LoudspeakerPrice))
         << "the hall shows what the room spent";
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         EXPECT_EQ(store.account(10005)->gold, 200000 - LoudspeakerPrice);
     }

@@ -4,11 +4,11 @@
 // such a user or a guest.
 // "充值" opens the recharge page for the room's agent.
 
-#include "Database.h"
 #include "ModalAnswer.h"
 #include "RecordingLauncher.h"
 #include "RoomGiftShop.h"
 #include "RoomWindowFixture.h"
+#include "SqliteStore.h"
 #include "TGiftPanel.h"
 #include "TframeChatView.h"
 #include "TfrmExchangeMoney.h"
@@ -53,7 +53,7 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
         },
         10000));
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         EXPECT_EQ(store.account(10005)->score, 2000);
         EXPECT_EQ(store.account(10005)->gold, 200500);
@@ -78,7 +78,7 @@ TEST_F(ExchangeWindows, AVipTradesScoreForGoldAndOthersAreRefused)
         below->engine()->ExchangeScore(1000);
         EXPECT_TRUE(lineHolding(*below, QStringLiteral("注册用户暂时无法使用此功能")).has_value());
     }
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10002)->score, 2000);
 }

@@ -4,11 +4,11 @@
 // does, a world gift's tip in another room, and lucky wins from a fixed draw;
 // each mask hides what it names.
 
-#include "Database.h"
 #include "GiftRules.h"
 #include "RoomGiftShop.h"
 #include "RoomGifts.h"
 #include "RoomWindowFixture.h"
+#include "SqliteStore.h"
 #include "TByteLimitedEdit.h"
 #include "TGiftIconList.h"
 #include "TGiftPanel.h"
@@ -51,7 +51,7 @@ protected:
     }
     int64_t storedGold(int32_t account)
     {
-        Database store;
+        SqliteStore store;
         return store.open(server.databasePath()) ? store.account(account)->gold : -1;
     }
     static int linesWith(THtmlChatView* view, const QString& text)

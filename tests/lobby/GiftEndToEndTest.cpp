@@ -4,9 +4,9 @@
 // line and may relay it, masks 3 and 5 hide the line and the prompt, and
 // what cannot be paid moves nothing.
 
-#include "Database.h"
 #include "RoomGiftShop.h"
 #include "RoomWindowFixture.h"
+#include "SqliteStore.h"
 #include "TGiftPanel.h"
 #include "THtmlChatView.h"
 #include "TMaskOffSet.h"
@@ -91,7 +91,7 @@ TEST_F(GiftWindows, AGiftFromThePanelMovesItsPriceAndEveryWindowFollows)
         10000));
     EXPECT_EQ(taker->pnlGift->lblScore->text(), QStringLiteral("7200"));
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         EXPECT_EQ(store.account(10005)->gold, 193800);
         EXPECT_EQ(store.account(10002)->gold, 101000);
@@ -157,7 +157,7 @@ TEST_F(GiftWindows, AGiftFromThePanelMovesItsPriceAndEveryWindowFollows)
         },
         10000));
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         EXPECT_EQ(store.account(10005)->gold, 193730);
     }

@@ -4,11 +4,11 @@
 // service refuses what the rules forbid when an engine asks directly, seals
 // and exchanges alike.
 
-#include "Database.h"
 #include "ModalAnswer.h"
 #include "RoomSealShop.h"
 #include "RoomUsers.h"
 #include "RoomWindowFixture.h"
+#include "SqliteStore.h"
 #include "TGiftPanel.h"
 #include "TframeChatView.h"
 #include "TfrmClearSeal.h"
@@ -54,7 +54,7 @@ protected:
     }
     int32_t storedGold(int32_t account) const
     {
-        Database store;
+        SqliteStore store;
         return store.open(server.databasePath()) ? store.account(account)->gold : -1;
     }
 };
@@ -203,7 +203,7 @@ TEST_F(SealWindows, TheServiceRefusesExchangesOutOfBounds)
     sqlite3_close(handle);
     vip.engine()->ExchangeScore(2000);
     EXPECT_TRUE(lineHolding(vip, QStringLiteral("您的金币已达上限，不能再兑换。")));
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->score, 3000);
 }

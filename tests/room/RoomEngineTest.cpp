@@ -4,7 +4,6 @@
 // pictures through it.
 
 #include "BroadcastRules.h"
-#include "Database.h"
 #include "Digest.h"
 #include "EngineClient.h"
 #include "Gbk.h"
@@ -15,6 +14,7 @@
 #include "PasswordVerifier.h"
 #include "RoomProtocol.h"
 #include "ServerProcess.h"
+#include "SqliteStore.h"
 #include "TestPattern.h"
 #include "TestSupport.h"
 #include "net/Peer.h"
@@ -361,7 +361,7 @@ TEST_F(RoomEngine, AProfileSaveIsCheckedStoredAndShownInEveryRoom)
     ASSERT_TRUE(enterRoom(elsewhere, 1005, 10001));
     EngineClient witness;
     ASSERT_TRUE(enterRoom(witness, 1001, 10002));
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     const Account before = *store.account(10001);
 
@@ -840,7 +840,7 @@ TEST_F(RoomEngine, ConcurrentLoudspeakersChargeExactlyTheGoldThereIs)
     constexpr int Lines = 3;
     constexpr int Sent = 5;
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         for (const int32_t account : {10005, 10009}) {
             const Account before = *store.account(account);
@@ -868,7 +868,7 @@ TEST_F(RoomEngine, ConcurrentLoudspeakersChargeExactlyTheGoldThereIs)
     }));
     QTest::qWait(200); // nothing more arrives
     EXPECT_EQ(witness.eventsNamed("OnLoudspeaker").size(), size_t(2 * Lines));
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     for (EngineClient* client : {&first, &second}) {
         const int32_t account = client->engine()->GetMyInfo()->UserID;
@@ -931,7 +931,7 @@ TEST_F(RoomEngine, AGiftMovesItsPriceAndReachesTheRoomAndBothParties)
     EXPECT_EQ(messagesWith(manager, 4, QStringLiteral("[转播]")), 1) << "rank 30 relays";
     EXPECT_EQ(messagesWith(taker, 4, QStringLiteral("[转播]")), 0);
     EXPECT_EQ(messagesWith(taker, 0, QStringLiteral("送给您")), 1) << "the receiver's prompt";
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->gold, 194800);
     EXPECT_EQ(store.account(10002)->score, 7200);
@@ -1000,7 +1000,7 @@ TEST_F(RoomEngine, EveryGiftRefusalMovesNothing)
     }
     EXPECT_FALSE(giver.has("OnGift"));
     EXPECT_FALSE(taker.has("OnGift"));
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->gold, 3000000);
 }
@@ -1017,7 +1017,7 @@ TEST_F(RoomEngine, GiftsAndBankMovesTogetherKeepEveryAccountExact)
     ASSERT_TRUE(waitUntil([&] { return hasUser(first, 10009) && hasUser(second, 10005); }));
     Account start[2];
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(server.databasePath()));
         start[0] = *store.account(10005);
         start[1] = *store.account(10009);
@@ -1049,7 +1049,7 @@ TEST_F(RoomEngine, GiftsAndBankMovesTogetherKeepEveryAccountExact)
     ASSERT_TRUE(all) << first.eventsNamed("OnGift").size() << " and "
                      << second.eventsNamed("OnGift").size() << " records";
 
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     const int32_t numbers[2] = {10005, 10009};
     for (int i = 0; i < 2; ++i) {
@@ -1108,7 +1108,7 @@ TEST_F(RoomEngine, AKilledServiceLosesNoGiftItTold)
     sqlite3_close(db);
     EXPECT_GE(stored, told) << "every gift told of is stored";
     EXPECT_LE(stored, 500);
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(server.databasePath()));
     EXPECT_EQ(store.account(10005)->gold, 200000 - 10 * stored);
     EXPECT_EQ(store.account(10002)->score, 2000 + 10 * stored);

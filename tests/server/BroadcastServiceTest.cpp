@@ -280,7 +280,7 @@ TEST_F(House, ATurnsBatchCommitsItsMovesTogether)
     };
     const int32_t gold = db.account(10005)->gold;
     {
-        Database::Batch abandoned(db);
+        Store::Batch abandoned(db);
         EXPECT_EQ(charge(1, 100), TransferResult::Done);
     }
     EXPECT_EQ(db.account(10005)->gold, gold) << "nothing of a batch given up";
@@ -289,7 +289,7 @@ TEST_F(House, ATurnsBatchCommitsItsMovesTogether)
     std::atomic<bool> bankWaited{false};
     std::thread bank;
     {
-        Database::Batch batch(db);
+        Store::Batch batch(db);
         EXPECT_EQ(charge(1, 100), TransferResult::Done) << "the abandoned ID is free again";
         EXPECT_EQ(charge(1, 100), TransferResult::Repeated);
         EXPECT_EQ(charge(2, int64_t(gold)), TransferResult::Short);

@@ -262,7 +262,7 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
     const QString path = TestSupport::appDir() + "ledger-migration.db";
     QFile::remove(path);
     {
-        Database store;
+        SqliteStore store;
         ASSERT_TRUE(store.open(path));
         ASSERT_TRUE(DemoData::seed(store, 1));
     }
@@ -287,7 +287,7 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
     ASSERT_EQ(sqlite3_exec(handle, older, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(handle);
 
-    Database store;
+    SqliteStore store;
     ASSERT_TRUE(store.open(path));
     LedgerEntry again;
     again.kind = LedgerKind::Loudspeaker;

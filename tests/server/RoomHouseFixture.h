@@ -3,11 +3,11 @@
 // A room house over the demo data in a database of its own, with an outbox
 // that records every message, and the requests a client sends.
 
-#include "Database.h"
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
 #include "RoomHouse.h"
+#include "SqliteStore.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -102,7 +102,7 @@ protected:
     }
 
     QString m_path; // the store's file
-    Database db;
+    SqliteStore db;
     RecordingOutbox outbox;
     // The wall clock of chat bans, which tests move by hand.
     int64_t wallMs = 1'700'000'000'000;

@@ -3,12 +3,12 @@
 // the store keeps.
 
 #include "ChatTextRules.h"
-#include "Database.h"
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
 #include "PasswordVerifier.h"
 #include "RoomHouseFixture.h"
+#include "Store.h"
 
 #include <QFile>
 

@@ -228,7 +228,7 @@ TEST_F(Seals, ALostStampIsTakenBack)
     enter(2, 10002);
     enter(3, 10002, 1003);
     {
-        Database::Batch lost(db); // never committed
+        Store::Batch lost(db); // never committed
         stamp(1, 10002, Angel, 1);
         ASSERT_EQ(changes(3, 10002), std::vector<int32_t>{Angel});
     }
@@ -253,7 +253,7 @@ TEST_F(Seals, ARestartKeepsLiveSealsOnly)
     house.disconnected(2);
     house.disconnected(3);
 
-    Database again;
+    SqliteStore again;
     ASSERT_TRUE(again.open(m_path));
     RecordingOutbox told;
     int64_t later = wallMs + 31 * MinuteMs;
@@ -274,7 +274,7 @@ TEST_F(Seals, EachEndIsAppliedOnce)
 {
     enter(1, 10001);
     stamp(1, 10001, Angel, 1);
-    Database other;
+    SqliteStore other;
     ASSERT_TRUE(other.open(m_path));
     const int64_t ended = wallMs + 50 * MinuteMs;
     EXPECT_EQ(other.nextSealEnd(), ended);
@@ -283,7 +283,7 @@ TEST_F(Seals, EachEndIsAppliedOnce)
     EXPECT_EQ(first.front().account, 10001);
     EXPECT_EQ(first.front().key, Angel);
     EXPECT_TRUE(db.endSeals(ended).isEmpty());
-    EXPECT_EQ(db.nextSealEnd(), Database::NoSealEnd);
+    EXPECT_EQ(db.nextSealEnd(), Store::NoSealEnd);
 }
 
 } // namespace

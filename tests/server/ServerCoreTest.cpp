@@ -1,10 +1,10 @@
-#include "Database.h"
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
 #include "HallProtocol.h"
 #include "LobbyService.h"
 #include "PasswordVerifier.h"
+#include "SqliteStore.h"
 #include "TestSupport.h"
 #include "WebPages.h"
 
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(DemoData::seed(db, 10));
     }
     QString m_path;
-    Database db;
+    SqliteStore db;
 };
 
 TEST_F(Store, DemoAccountsAreSeeded)
@@ -83,7 +83,7 @@ TEST(DemoDataUpgrade, AnOlderDatabaseGainsTheMissingRowsAndKeepsItsOwn)
     // coins, a registered account, one area and one room.
     const QString path = TestSupport::appDir() + "older.db";
     QFile::remove(path);
-    Database db;
+    SqliteStore db;
     ASSERT_TRUE(db.open(path));
     Account demo;
     demo.number = 10001;
@@ -107,7 +107,7 @@ TEST(DemoDataUpgrade, AnOlderDatabaseGainsTheMissingRowsAndKeepsItsOwn)
     ASSERT_TRUE(DemoData::seed(db, 10));
     ASSERT_TRUE(DemoData::seed(db, 10)); // a second start adds nothing and fails nothing
 
-    Database fresh;
+    SqliteStore fresh;
     const QString freshPath = TestSupport::appDir() + "fresh.db";
     QFile::remove(freshPath);
     ASSERT_TRUE(fresh.open(freshPath));
@@ -196,7 +196,7 @@ TEST_F(Store, NewAccountsTakeTheNextNumberAndSurviveReopening)
     EXPECT_FALSE(db.createAccount(named));
     db.bank(10001, BankOperation::Deposit, 500);
 
-    Database reopened;
+    SqliteStore reopened;
     ASSERT_TRUE(reopened.open(m_path));
     EXPECT_TRUE(reopened.account(10020)->guest);
     EXPECT_EQ(reopened.account(10001)->bank, 50500);

@@ -4,9 +4,9 @@
 // data. Nothing may fault, and every answer must encode to a message that
 // decodes again and fits a transport packet.
 
-#include "Database.h"
 #include "DemoData.h"
 #include "RoomHouse.h"
+#include "SqliteStore.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -46,12 +46,12 @@ private:
     uint16_t m_next = 0;
 };
 
-Database& demoDatabase()
+Store& demoDatabase()
 {
-    static Database* database = [] {
+    static SqliteStore* database = [] {
         qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString&) {}); // quiet runs
-        auto* db = new Database;
+        auto* db = new SqliteStore;
         check(db->open(QStringLiteral(":memory:")) && DemoData::seed(*db, 1));
         return db;
     }();

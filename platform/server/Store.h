@@ -1,10 +1,10 @@
 #pragma once
 
-// The platform's store: accounts with their balances and password verifiers,
-// hall areas and rooms, room roles and bans, in one SQLite file. One connection, serialised by a
-// mutex, serves the lobby, web and room threads; every statement is
-// parameterised and every balance change is one transaction, or one savepoint
-// of a room turn's batch.
+// The platform's store, as the lobby, web and room services use it:
+// accounts with their balances and password verifiers, the gift ledger,
+// seals, hall areas and rooms, room roles and bans. Every balance change is
+// one transaction that reads and checks what it changes, or one step of a
+// room turn's batch. SqliteStore keeps it in one SQLite file.
 
 #include "HallProtocol.h"
 
@@ -15,10 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
-
-struct sqlite3;
 
 struct Account
 {
@@ -144,112 +141,103 @@ struct StampedSeal
     int64_t endsMs = 0;
 };
 
-class Database
+class Store
 {
 public:
-    Database();
-    ~Database();
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
+    virtual ~Store() = default;
 
-    // Opens (creating when missing) and migrates the schema.
-    bool open(const QString& path, QString* error = nullptr);
-
-    bool hasAccounts();
-    std::optional<Account> account(int32_t number);
-    std::optional<Account> accountByName(const QString& name);
+    virtual bool hasAccounts() = 0;
+    virtual std::optional<Account> account(int32_t number) = 0;
+    virtual std::optional<Account> accountByName(const QString& name) = 0;
     // Inserts the account; a number of 0 takes the next free number, and a
     // "%1" in the nickname becomes that number. Returns
     // the stored account, or nullopt (name taken, number taken).
-    std::optional<Account> createAccount(const Account& account);
+    virtual std::optional<Account> createAccount(const Account& account) = 0;
 
     // Moves coins between carried and bank in one transaction; the amount is
     // checked here (positive, available, no balance above the 32-bit range).
-    BankOutcome bank(int32_t number, BankOperation operation, int32_t amount);
+    virtual BankOutcome bank(int32_t number, BankOperation operation, int32_t amount) = 0;
 
     // Moves the money of one ledger entry in one transaction that reads and
     // checks the balances itself (the bank moves the same gold on another
     // thread): the debit, the credit and the ledger row, or nothing. A
     // request ID the account used before is not carried out again.
-    TransferOutcome transfer(const LedgerEntry& entry);
+    virtual TransferOutcome transfer(const LedgerEntry& entry) = 0;
 
     // Seals belong to accounts and last until their end. Live at a time:
     // ending after it.
-    std::optional<StampedSeal> liveSeal(int32_t account, int64_t nowMs);
+    virtual std::optional<StampedSeal> liveSeal(int32_t account, int64_t nowMs) = 0;
     // The entry's transfer (its receiver the account sealed) and the seal,
     // replacing an ended one, in one transaction; SealTaken when the account
     // carries a live seal at the entry's time. A repeated request is
     // answered as such before anything else.
-    TransferOutcome stampSeal(const LedgerEntry& entry, const StampedSeal& seal);
+    virtual TransferOutcome stampSeal(const LedgerEntry& entry, const StampedSeal& seal) = 0;
     // The entry's transfer and the end of its receiver's live seal, in one
     // transaction; NoSeal when there is none. The row records the seal's key.
-    TransferOutcome clearSeal(LedgerEntry entry);
+    virtual TransferOutcome clearSeal(LedgerEntry entry) = 0;
     // Takes off the seals that ended by nowMs and returns them: each once,
     // whichever of the processes sharing the store asks first.
-    QList<StampedSeal> endSeals(int64_t nowMs);
+    virtual QList<StampedSeal> endSeals(int64_t nowMs) = 0;
     // The earliest end among the seals kept, NoSealEnd when there are none;
     // nullopt when the store could not say.
     static constexpr int64_t NoSealEnd = std::numeric_limits<int64_t>::max();
-    std::optional<int64_t> nextSealEnd();
+    virtual std::optional<int64_t> nextSealEnd() = 0;
 
-    QList<Area> areas();
-    bool createArea(const Area& area, int position);
-    QList<Room> rooms();
-    std::optional<Room> room(int32_t number);
-    bool createRoom(const Room& room);
+    virtual QList<Area> areas() = 0;
+    virtual bool createArea(const Area& area, int position) = 0;
+    virtual QList<Room> rooms() = 0;
+    virtual std::optional<Room> room(int32_t number) = 0;
+    virtual bool createRoom(const Room& room) = 0;
     // Writes a room's settings and texts in one statement; the number, area,
     // port and kept bytes stay. False when the room is missing.
-    bool saveRoomSettings(const Room& room);
+    virtual bool saveRoomSettings(const Room& room) = 0;
     // The account's nickname and face, and its verifier unless that is
     // empty, in one statement; false when nothing was stored.
-    bool saveProfile(int32_t account, const QString& nickName, int16_t face,
-                     const QString& verifier);
+    virtual bool saveProfile(int32_t account, const QString& nickName, int16_t face,
+                             const QString& verifier) = 0;
     // The room managers a room keeps across sessions.
-    QList<int32_t> roomManagers(int32_t room);
-    bool addRoomManager(int32_t room, int32_t account);
+    virtual QList<int32_t> roomManagers(int32_t room) = 0;
+    virtual bool addRoomManager(int32_t room, int32_t account) = 0;
     // ViceOwner1-4 of a room (slot 0-3).
-    bool setViceOwner(int32_t room, int slot, int32_t account);
+    virtual bool setViceOwner(int32_t room, int slot, int32_t account) = 0;
     // A room's black-list and banned addresses (IPv4, network byte order),
     // which entering is checked against.
-    bool isBlacklisted(int32_t room, int32_t account);
-    bool addToBlacklist(int32_t room, int32_t account);
-    bool isAddressBanned(int32_t room, uint32_t address);
-    bool banAddress(int32_t room, uint32_t address);
+    virtual bool isBlacklisted(int32_t room, int32_t account) = 0;
+    virtual bool addToBlacklist(int32_t room, int32_t account) = 0;
+    virtual bool isAddressBanned(int32_t room, uint32_t address) = 0;
+    virtual bool banAddress(int32_t room, uint32_t address) = 0;
     // Chat bans end at a wall-clock time (ms since the epoch), kept across
     // entries and restarts until lifted.
-    std::optional<int64_t> chatBanEnd(int32_t room, int32_t account);
-    bool setChatBan(int32_t room, int32_t account, int64_t untilMs);
-    bool liftChatBan(int32_t room, int32_t account);
+    virtual std::optional<int64_t> chatBanEnd(int32_t room, int32_t account) = 0;
+    virtual bool setChatBan(int32_t room, int32_t account, int64_t untilMs) = 0;
+    virtual bool liftChatBan(int32_t room, int32_t account) = 0;
     // The rooms an account keeps among its favourites, in number order.
-    bool addFavourite(int32_t account, int32_t room);
-    QList<int32_t> favourites(int32_t account);
+    virtual bool addFavourite(int32_t account, int32_t room) = 0;
+    virtual QList<int32_t> favourites(int32_t account) = 0;
 
-    // Holds the store for one turn of the room service: its writes land in
-    // one transaction, each balance move in a savepoint of its own, so a
-    // turn's gifts cost one sync. Other threads wait for the turn's end.
+    // One turn of the room service's writes, held until committed; see Batch.
+    class Turn
+    {
+    public:
+        virtual ~Turn() = default;
+        // False when the turn's writes are lost.
+        virtual bool commit() = 0;
+    };
+    virtual std::unique_ptr<Turn> beginTurn() = 0;
+
+    // Holds the store for one turn of the room service: its writes land
+    // together, each balance move on its own inside it, so a turn's gifts
+    // cost one sync. Other threads wait for the turn's end. Rolled back
+    // unless committed.
     class Batch
     {
     public:
-        explicit Batch(Database& database);
-        ~Batch(); // rolls back unless committed
+        explicit Batch(Store& store) : m_turn(store.beginTurn()) {}
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
-        // False when the turn's writes are lost.
-        bool commit();
+        bool commit() { return m_turn->commit(); }
 
     private:
-        std::unique_lock<std::recursive_mutex> m_lock;
-        sqlite3* m_db;
-        bool m_open;
+        std::unique_ptr<Turn> m_turn;
     };
-
-private:
-    bool migrate(QString* error);
-    // Whether the account's request is on the ledger already.
-    bool carriedOut(const LedgerEntry& entry);
-    // column is one of ours, never outside input.
-    template <typename Key> std::optional<Account> findAccount(const char* column, const Key& key);
-
-    std::recursive_mutex m_mutex;
-    sqlite3* m_db = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "Database.h"
+#include "SqliteStore.h"
 
 #include <sqlite3.h>
 
@@ -273,41 +273,59 @@ const char* const Migrations[] = {
 
 } // namespace
 
-Database::Database() = default;
+SqliteStore::SqliteStore() = default;
 
-Database::~Database()
+SqliteStore::~SqliteStore()
 {
     if (m_db)
         sqlite3_close(m_db);
 }
 
-Database::Batch::Batch(Database& database)
-    : m_lock(database.m_mutex), m_db(database.m_db), m_open(exec(m_db, "BEGIN IMMEDIATE"))
-{
-}
+namespace {
 
-Database::Batch::~Batch()
+// A room turn's transaction, holding the store's lock until it ends.
+class SqliteTurn final : public Store::Turn
 {
-    if (m_open)
+public:
+    SqliteTurn(std::recursive_mutex& mutex, sqlite3* db)
+        : m_lock(mutex), m_db(db), m_open(exec(m_db, "BEGIN IMMEDIATE"))
+    {
+    }
+    ~SqliteTurn() override
+    {
+        if (m_open)
+            exec(m_db, "ROLLBACK");
+    }
+
+    bool commit() override
+    {
+        // Without a batch every write committed on its own.
+        if (!m_open)
+            return true;
+        m_open = false;
+        // A write that failed badly may have ended the transaction already.
+        if (sqlite3_get_autocommit(m_db) != 0)
+            return false;
+        if (exec(m_db, "COMMIT"))
+            return true;
         exec(m_db, "ROLLBACK");
-}
-
-bool Database::Batch::commit()
-{
-    // Without a batch every write committed on its own.
-    if (!m_open)
-        return true;
-    m_open = false;
-    // A write that failed badly may have ended the transaction already.
-    if (sqlite3_get_autocommit(m_db) != 0)
         return false;
-    if (exec(m_db, "COMMIT"))
-        return true;
-    exec(m_db, "ROLLBACK");
-    return false;
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> m_lock;
+    sqlite3* m_db;
+    bool m_open;
+};
+
+} // namespace
+
+std::unique_ptr<Store::Turn> SqliteStore::beginTurn()
+{
+    return std::make_unique<SqliteTurn>(m_mutex, m_db);
 }
 
-bool Database::open(const QString& path, QString* error)
+bool SqliteStore::open(const QString& path, QString* error)
 {
     std::lock_guard lock(m_mutex);
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db,
@@ -325,7 +343,7 @@ bool Database::open(const QString& path, QString* error)
     return migrate(error);
 }
 
-bool Database::migrate(QString* error)
+bool SqliteStore::migrate(QString* error)
 {
     // Read and finalised before the migrations: a pending statement would
     // keep a table they drop locked.
@@ -348,7 +366,7 @@ bool Database::migrate(QString* error)
     return true;
 }
 
-bool Database::hasAccounts()
+bool SqliteStore::hasAccounts()
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT EXISTS (SELECT 1 FROM accounts)");
@@ -356,7 +374,7 @@ bool Database::hasAccounts()
 }
 
 template <typename Key>
-std::optional<Account> Database::findAccount(const char* column, const Key& key)
+std::optional<Account> SqliteStore::findAccount(const char* column, const Key& key)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?")
@@ -369,19 +387,19 @@ std::optional<Account> Database::findAccount(const char* column, const Key& key)
     return readAccount(query);
 }
 
-std::optional<Account> Database::account(int32_t number)
+std::optional<Account> SqliteStore::account(int32_t number)
 {
     return findAccount("number", static_cast<int64_t>(number));
 }
 
-std::optional<Account> Database::accountByName(const QString& name)
+std::optional<Account> SqliteStore::accountByName(const QString& name)
 {
     if (name.isEmpty())
         return std::nullopt;
     return findAccount("name", name);
 }
 
-std::optional<Account> Database::createAccount(const Account& account)
+std::optional<Account> SqliteStore::createAccount(const Account& account)
 {
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
@@ -417,7 +435,7 @@ std::optional<Account> Database::createAccount(const Account& account)
     return stored;
 }
 
-BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amount)
+BankOutcome SqliteStore::bank(int32_t number, BankOperation operation, int32_t amount)
 {
     std::lock_guard lock(m_mutex);
     BankOutcome outcome;
@@ -464,14 +482,14 @@ BankOutcome Database::bank(int32_t number, BankOperation operation, int32_t amou
     return outcome;
 }
 
-bool Database::carriedOut(const LedgerEntry& entry)
+bool SqliteStore::carriedOut(const LedgerEntry& entry)
 {
     Statement earlier(m_db, "SELECT 1 FROM ledger WHERE account = ? AND request_id = ?");
     earlier.bind(1, entry.account).bind(2, static_cast<int64_t>(entry.requestId));
     return earlier.step() == SQLITE_ROW;
 }
 
-TransferOutcome Database::transfer(const LedgerEntry& entry)
+TransferOutcome SqliteStore::transfer(const LedgerEntry& entry)
 {
     std::lock_guard lock(m_mutex);
     TransferOutcome outcome;
@@ -587,7 +605,7 @@ TransferOutcome Database::transfer(const LedgerEntry& entry)
     return outcome;
 }
 
-std::optional<StampedSeal> Database::liveSeal(int32_t account, int64_t nowMs)
+std::optional<StampedSeal> SqliteStore::liveSeal(int32_t account, int64_t nowMs)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT seal_key, ends_ms FROM seals WHERE account = ? AND ends_ms > ?");
@@ -597,7 +615,7 @@ std::optional<StampedSeal> Database::liveSeal(int32_t account, int64_t nowMs)
     return StampedSeal{account, static_cast<int32_t>(query.integer(0)), query.integer(1)};
 }
 
-TransferOutcome Database::stampSeal(const LedgerEntry& entry, const StampedSeal& seal)
+TransferOutcome SqliteStore::stampSeal(const LedgerEntry& entry, const StampedSeal& seal)
 {
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
@@ -617,7 +635,7 @@ TransferOutcome Database::stampSeal(const LedgerEntry& entry, const StampedSeal&
     return outcome;
 }
 
-TransferOutcome Database::clearSeal(LedgerEntry entry)
+TransferOutcome SqliteStore::clearSeal(LedgerEntry entry)
 {
     std::lock_guard lock(m_mutex);
     Transaction transaction(m_db);
@@ -637,7 +655,7 @@ TransferOutcome Database::clearSeal(LedgerEntry entry)
     return outcome;
 }
 
-QList<StampedSeal> Database::endSeals(int64_t nowMs)
+QList<StampedSeal> SqliteStore::endSeals(int64_t nowMs)
 {
     std::lock_guard lock(m_mutex);
     // One statement: a row another process took off first is not returned here.
@@ -653,7 +671,7 @@ QList<StampedSeal> Database::endSeals(int64_t nowMs)
     return step == SQLITE_DONE ? result : QList<StampedSeal>();
 }
 
-std::optional<int64_t> Database::nextSealEnd()
+std::optional<int64_t> SqliteStore::nextSealEnd()
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT MIN(ends_ms) FROM seals");
@@ -662,7 +680,7 @@ std::optional<int64_t> Database::nextSealEnd()
     return query.isNull(0) ? NoSealEnd : query.integer(0);
 }
 
-QList<Area> Database::areas()
+QList<Area> SqliteStore::areas()
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT id, name, kind, image FROM areas ORDER BY position, id");
@@ -675,7 +693,7 @@ QList<Area> Database::areas()
     return result;
 }
 
-bool Database::createArea(const Area& area, int position)
+bool SqliteStore::createArea(const Area& area, int position)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(m_db,
@@ -728,7 +746,7 @@ Room roomOf(Statement& query)
 
 } // namespace
 
-QList<Room> Database::rooms()
+QList<Room> SqliteStore::rooms()
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, (std::string(RoomColumns) + "ORDER BY number").c_str());
@@ -738,7 +756,7 @@ QList<Room> Database::rooms()
     return result;
 }
 
-std::optional<Room> Database::room(int32_t number)
+std::optional<Room> SqliteStore::room(int32_t number)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, (std::string(RoomColumns) + "WHERE number = ?").c_str());
@@ -748,7 +766,7 @@ std::optional<Room> Database::room(int32_t number)
     return roomOf(query);
 }
 
-QList<int32_t> Database::roomManagers(int32_t room)
+QList<int32_t> SqliteStore::roomManagers(int32_t room)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT account FROM room_managers WHERE room = ? ORDER BY account");
@@ -759,7 +777,7 @@ QList<int32_t> Database::roomManagers(int32_t room)
     return result;
 }
 
-bool Database::addRoomManager(int32_t room, int32_t account)
+bool SqliteStore::addRoomManager(int32_t room, int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(m_db, "INSERT OR IGNORE INTO room_managers (room, account) VALUES (?, ?)");
@@ -767,7 +785,7 @@ bool Database::addRoomManager(int32_t room, int32_t account)
     return insert.run();
 }
 
-bool Database::setViceOwner(int32_t room, int slot, int32_t account)
+bool SqliteStore::setViceOwner(int32_t room, int slot, int32_t account)
 {
     static const char* const statements[] = {
         "UPDATE rooms SET vice_owner1 = ? WHERE number = ?",
@@ -783,7 +801,7 @@ bool Database::setViceOwner(int32_t room, int slot, int32_t account)
     return update.run();
 }
 
-bool Database::isBlacklisted(int32_t room, int32_t account)
+bool SqliteStore::isBlacklisted(int32_t room, int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT 1 FROM room_blacklist WHERE room = ? AND account = ?");
@@ -791,7 +809,7 @@ bool Database::isBlacklisted(int32_t room, int32_t account)
     return query.step() == SQLITE_ROW;
 }
 
-bool Database::addToBlacklist(int32_t room, int32_t account)
+bool SqliteStore::addToBlacklist(int32_t room, int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(m_db, "INSERT OR IGNORE INTO room_blacklist (room, account) VALUES (?, ?)");
@@ -799,7 +817,7 @@ bool Database::addToBlacklist(int32_t room, int32_t account)
     return insert.run();
 }
 
-bool Database::isAddressBanned(int32_t room, uint32_t address)
+bool SqliteStore::isAddressBanned(int32_t room, uint32_t address)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT 1 FROM room_address_bans WHERE room = ? AND address = ?");
@@ -807,7 +825,7 @@ bool Database::isAddressBanned(int32_t room, uint32_t address)
     return query.step() == SQLITE_ROW;
 }
 
-bool Database::banAddress(int32_t room, uint32_t address)
+bool SqliteStore::banAddress(int32_t room, uint32_t address)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(m_db, "INSERT OR IGNORE INTO room_address_bans (room, address) VALUES (?, ?)");
@@ -815,7 +833,7 @@ bool Database::banAddress(int32_t room, uint32_t address)
     return insert.run();
 }
 
-std::optional<int64_t> Database::chatBanEnd(int32_t room, int32_t account)
+std::optional<int64_t> SqliteStore::chatBanEnd(int32_t room, int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT until_ms FROM chat_bans WHERE room = ? AND account = ?");
@@ -825,7 +843,7 @@ std::optional<int64_t> Database::chatBanEnd(int32_t room, int32_t account)
     return query.integer(0);
 }
 
-bool Database::setChatBan(int32_t room, int32_t account, int64_t untilMs)
+bool SqliteStore::setChatBan(int32_t room, int32_t account, int64_t untilMs)
 {
     std::lock_guard lock(m_mutex);
     Statement upsert(m_db,
@@ -835,7 +853,7 @@ bool Database::setChatBan(int32_t room, int32_t account, int64_t untilMs)
     return upsert.run();
 }
 
-bool Database::liftChatBan(int32_t room, int32_t account)
+bool SqliteStore::liftChatBan(int32_t room, int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement remove(m_db, "DELETE FROM chat_bans WHERE room = ? AND account = ?");
@@ -843,7 +861,7 @@ bool Database::liftChatBan(int32_t room, int32_t account)
     return remove.run();
 }
 
-bool Database::addFavourite(int32_t account, int32_t room)
+bool SqliteStore::addFavourite(int32_t account, int32_t room)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(m_db, "INSERT OR IGNORE INTO favourites (account, room) VALUES (?, ?)");
@@ -851,7 +869,7 @@ bool Database::addFavourite(int32_t account, int32_t room)
     return insert.run();
 }
 
-QList<int32_t> Database::favourites(int32_t account)
+QList<int32_t> SqliteStore::favourites(int32_t account)
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, "SELECT room FROM favourites WHERE account = ? ORDER BY room");
@@ -862,7 +880,7 @@ QList<int32_t> Database::favourites(int32_t account)
     return result;
 }
 
-bool Database::saveRoomSettings(const Room& r)
+bool SqliteStore::saveRoomSettings(const Room& r)
 {
     std::lock_guard lock(m_mutex);
     Statement update(m_db, "UPDATE rooms SET name = ?, has_password = ?, password = ?, "
@@ -885,8 +903,8 @@ bool Database::saveRoomSettings(const Room& r)
     return update.run() && sqlite3_changes(m_db) == 1;
 }
 
-bool Database::saveProfile(int32_t account, const QString& nickName, int16_t face,
-                           const QString& verifier)
+bool SqliteStore::saveProfile(int32_t account, const QString& nickName, int16_t face,
+                              const QString& verifier)
 {
     std::lock_guard lock(m_mutex);
     Statement update(m_db, "UPDATE accounts SET nickname = ?, face = ?, "
@@ -895,7 +913,7 @@ bool Database::saveProfile(int32_t account, const QString& nickName, int16_t fac
     return update.run() && sqlite3_changes(m_db) == 1;
 }
 
-bool Database::createRoom(const Room& r)
+bool SqliteStore::createRoom(const Room& r)
 {
     std::lock_guard lock(m_mutex);
     Statement insert(
