@@ -20,7 +20,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -68,13 +67,6 @@ protected:
 private:
     const QElapsedTimer& m_clock;
 };
-
-void copyField(char (&field)[256], const QString& text)
-{
-    std::memset(field, 0, sizeof field);
-    const QByteArray bytes = text.toLocal8Bit();
-    std::memcpy(field, bytes.constData(), std::min<size_t>(bytes.size(), sizeof field - 1));
-}
 
 void BM_UpdateDownload(benchmark::State& state)
 {
@@ -130,10 +122,11 @@ void BM_UpdateDownload(benchmark::State& state)
         });
         TDownloadRequest request{};
         request.Window = static_cast<uint32_t>(window.winId());
-        copyField(request.FileName, "update.exe");
-        copyField(request.Directory, target.path());
-        copyField(request.Address,
-                  QStringLiteral("http://127.0.0.1:%1/update/").arg(match.captured(1)));
+        FillDownloadField(request.FileName, "update.exe");
+        FillDownloadField(request.Directory, target.path().toLocal8Bit());
+        FillDownloadField(
+            request.Address,
+            QStringLiteral("http://127.0.0.1:%1/update/").arg(match.captured(1)).toLocal8Bit());
         const qint64 start = clock.nsecsElapsed();
         probe.start(2);
         service->StartDownload(request);

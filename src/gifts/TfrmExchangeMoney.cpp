@@ -1,5 +1,6 @@
 #include "TfrmExchangeMoney.h"
 
+#include "BoldLabel.h"
 #include "ExchangeRules.h"
 #include "MessageBoxes.h"
 
@@ -9,19 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* bold(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
-} // namespace
 
 TfrmExchangeMoney::TfrmExchangeMoney(QWidget* parent) : QDialog(parent)
 {
@@ -43,8 +31,8 @@ TfrmExchangeMoney::TfrmExchangeMoney(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(amount);
-    layout->addWidget(bold(QStringLiteral("注意：积分大于1000才能兑换。"), this));
-    layout->addWidget(bold(QStringLiteral("兑换率为200%"), this));
+    layout->addWidget(MakeBoldLabel(QStringLiteral("注意：积分大于1000才能兑换。"), this));
+    layout->addWidget(MakeBoldLabel(QStringLiteral("兑换率为200%"), this));
     layout->addStretch(1);
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, &TfrmExchangeMoney::Confirm);

@@ -1,6 +1,7 @@
 #include "TfrmDownload.h"
 
 #include "AppPaths.h"
+#include "BoldLabel.h"
 #include "ConstUtils.h"
 #include "Launcher.h"
 #include "MessageBoxes.h"
@@ -18,32 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstring>
-
 namespace {
 
 const char ProgramName[] = "update.exe";
 constexpr unsigned UpdateAddressConst = 12;
-
-// Copies text into a zero-terminated request field; false when it does not
-// fit, since a cut directory or address would name another place.
-bool fillField(char (&field)[256], const QByteArray& text)
-{
-    std::memset(field, 0, sizeof field);
-    if (text.size() >= static_cast<qsizetype>(sizeof field))
-        return false;
-    std::memcpy(field, text.constData(), static_cast<size_t>(text.size()));
-    return true;
-}
-
-QLabel* heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 } // namespace
 
@@ -81,7 +60,7 @@ TfrmDownload::TfrmDownload(TResDLL& resources, CreateDownLoadServiceFunction ser
     const QStringList columns = {QStringLiteral("任务名"), QStringLiteral("大小(KB)"),
                                  QStringLiteral("进度"), QStringLiteral("速度(KB/S)")};
     for (int column = 0; column < columns.size(); ++column)
-        table->addWidget(heading(columns[column], this), 0, column);
+        table->addWidget(MakeBoldLabel(columns[column], this), 0, column);
     table->addWidget(new QLabel(QStringLiteral("聊天室"), this), 1, 0);
     table->addWidget(lblSize, 1, 1);
     table->addWidget(lblProgress, 1, 2);
@@ -127,9 +106,10 @@ void TfrmDownload::startDownload()
     m_programPath = AppPaths::appDir() + QLatin1String(ProgramName);
     TDownloadRequest request{};
     request.Window = static_cast<uint32_t>(winId());
-    const bool fits = fillField(request.FileName, ProgramName) &&
-                      fillField(request.Directory, AppPaths::appDir().toLocal8Bit()) &&
-                      fillField(request.Address, GetConstText(UpdateAddressConst).toLocal8Bit());
+    const bool fits =
+        FillDownloadField(request.FileName, QByteArray(ProgramName)) &&
+        FillDownloadField(request.Directory, AppPaths::appDir().toLocal8Bit()) &&
+        FillDownloadField(request.Address, GetConstText(UpdateAddressConst).toLocal8Bit());
     if (!m_service->service() || !fits) {
         // Reported as the service reports its failures, once the window is up.
         QCoreApplication::postEvent(this, new TWindowMessageEvent(DownloadMessage::Result, 0));

@@ -62,13 +62,6 @@ protected:
     }
 };
 
-void copyField(char (&field)[256], const QString& text)
-{
-    std::memset(field, 0, sizeof field);
-    const QByteArray bytes = text.toLocal8Bit();
-    std::memcpy(field, bytes.constData(), std::min<size_t>(bytes.size(), sizeof field - 1));
-}
-
 class DownloadService : public ::testing::Test
 {
 protected:
@@ -122,9 +115,9 @@ protected:
     {
         TDownloadRequest r{};
         r.Window = window.id();
-        copyField(r.FileName, file);
-        copyField(r.Directory, target.path());
-        copyField(r.Address, server.webBase() + "/update/");
+        FillDownloadField(r.FileName, file.toLocal8Bit());
+        FillDownloadField(r.Directory, target.path().toLocal8Bit());
+        FillDownloadField(r.Address, (server.webBase() + "/update/").toLocal8Bit());
         return r;
     }
     QByteArray onDisk(const QString& name) const
@@ -252,9 +245,9 @@ TEST_F(DownloadService, ABadRequestFailsWithoutTouchingTheNetwork)
     requests.push_back(request(window, "update.exe"));
     std::memset(requests.back().FileName, 'a', sizeof requests.back().FileName); // no zero
     requests.push_back(request(window, "update.exe"));
-    copyField(requests.back().Directory, "relative/folder");
+    FillDownloadField(requests.back().Directory, "relative/folder");
     for (TDownloadRequest& r : requests)
-        copyField(r.Address, address);
+        FillDownloadField(r.Address, address.toLocal8Bit());
     for (size_t i = 0; i < requests.size(); ++i)
         EXPECT_EQ(service->StartDownload(requests[i]), 0) << "request " << i;
     ASSERT_TRUE(TestSupport::waitUntil(

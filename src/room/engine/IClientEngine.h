@@ -10,9 +10,11 @@
 #include "ComTypes.h"
 #include "Records.h"
 
+#include <QByteArray>
 #include <QEvent>
 
 #include <cstdint>
+#include <cstring>
 
 struct IClientViewSink;
 
@@ -141,6 +143,18 @@ static_assert(offsetof(TDownloadRequest, FileName) == 4);
 static_assert(offsetof(TDownloadRequest, Directory) == 260);
 static_assert(offsetof(TDownloadRequest, Address) == 516);
 static_assert(sizeof(TDownloadRequest) == 772);
+
+// Fills a request field with text and its zero. False, leaving the field
+// empty, when the text does not fit: a cut directory or address would name
+// another place.
+inline bool FillDownloadField(char (&field)[256], const QByteArray& text)
+{
+    std::memset(field, 0, sizeof field);
+    if (text.size() >= static_cast<qsizetype>(sizeof field))
+        return false;
+    std::memcpy(field, text.constData(), static_cast<size_t>(text.size()));
+    return true;
+}
 
 // The window messages the download service posts to the update window, as
 // posted events on the main thread: the message number and its second
