@@ -15,4 +15,5 @@ tests=(test_common test_veltrix test_lobby_protocol test_server test_chat test_r
        test_gifts test_media test_kelmor test_av test_profile fuzz_hall_protocol fuzz_room_protocol fuzz_media_protocol)
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIVANO_SANITIZE=ON >/dev/null
 cmake --build build-asan --target "${tests[@]}" tivano-server Veltrix Morvane Kelmor
-ctest --test-dir build-asan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}"))$"
+# test_server runs a second time with its store on PostgreSQL.
+ctest --test-dir build-asan --output-on-failure -R "^($(IFS='|'; echo "${tests[*]}")|test_server_postgresql)$"

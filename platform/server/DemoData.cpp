@@ -137,11 +137,16 @@ bool seed(Store& database, int hashIterations)
         areas << area.id;
     int position = static_cast<int>(areas.size());
     for (const Area& area : Areas) {
-        if (!areas.contains(area.id) && !database.createArea(area, position++))
+        if (areas.contains(area.id) || database.createArea(area, position++))
+            continue;
+        // Another process sharing the store may have added it meanwhile.
+        const QList<Area> now = database.areas();
+        if (std::none_of(now.begin(), now.end(), [&](const Area& a) { return a.id == area.id; }))
             return false;
     }
     for (const Room& room : demoRooms()) {
-        if (!database.room(room.number) && !database.createRoom(room))
+        if (!database.room(room.number) && !database.createRoom(room) &&
+            !database.room(room.number))
             return false;
     }
     // The demo roles only where the numbers are the demo accounts, not users

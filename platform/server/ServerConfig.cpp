@@ -27,7 +27,8 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     parser.addHelpOption();
     const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("INI settings file"),
                                     QStringLiteral("file"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file"),
+    const QCommandLineOption db(QStringLiteral("db"),
+                                QStringLiteral("SQLite database file or postgresql:// address"),
                                 QStringLiteral("file"));
     const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("address to bind"),
                                         QStringLiteral("address"));

@@ -2,7 +2,8 @@
 
 // The server's settings: command-line flags over an optional INI file.
 //
-//   tivano-server [--config FILE] [--db FILE] [--host 127.0.0.1] [--lobby-port 7400]
+//   tivano-server [--config FILE] [--db FILE|postgresql://...] [--host 127.0.0.1] [--lobby-port
+//   7400]
 //                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
 //                 [--install-dir FOLDER] [--update-dir FOLDER] [--update-rate KIB]
 //

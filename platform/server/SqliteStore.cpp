@@ -1,10 +1,10 @@
 #include "SqliteStore.h"
 
+#include "StoreRows.h"
+
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <limits>
-#include <utility>
+#include <string>
 
 namespace {
 
@@ -103,29 +103,6 @@ private:
     bool m_nested;
     bool m_open;
 };
-
-const char* const AccountColumns =
-    "number, name, nickname, face, user_type, level, week_star, gold, bank, score, verifier, "
-    "guest, promotion";
-
-Account readAccount(const Statement& row)
-{
-    Account a;
-    a.number = static_cast<int32_t>(row.integer(0));
-    a.name = row.text(1);
-    a.nickName = row.text(2);
-    a.faceIndex = static_cast<int16_t>(row.integer(3));
-    a.userType = static_cast<uint8_t>(row.integer(4));
-    a.userLevel = static_cast<int16_t>(row.integer(5));
-    a.weekStar = static_cast<int16_t>(row.integer(6));
-    a.gold = static_cast<int32_t>(row.integer(7));
-    a.bank = static_cast<int32_t>(row.integer(8));
-    a.score = static_cast<int32_t>(row.integer(9));
-    a.verifier = row.text(10);
-    a.guest = row.integer(11) != 0;
-    a.promotion = static_cast<int32_t>(row.integer(12));
-    return a;
-}
 
 // Schema versions, applied in order; user_version records how far a file got.
 const char* const Migrations[] = {
@@ -378,13 +355,13 @@ std::optional<Account> SqliteStore::findAccount(const char* column, const Key& k
 {
     std::lock_guard lock(m_mutex);
     Statement query(m_db, QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?")
-                              .arg(QLatin1String(AccountColumns), QLatin1String(column))
+                              .arg(QLatin1String(StoreRows::AccountColumns), QLatin1String(column))
                               .toUtf8()
                               .constData());
     query.bind(1, key);
     if (query.step() != SQLITE_ROW)
         return std::nullopt;
-    return readAccount(query);
+    return StoreRows::readAccount(query);
 }
 
 std::optional<Account> SqliteStore::account(int32_t number)
@@ -441,7 +418,7 @@ BankOutcome SqliteStore::bank(int32_t number, BankOperation operation, int32_t a
     BankOutcome outcome;
     Transaction transaction(m_db);
     if (!transaction.open()) {
-        outcome.error = QStringLiteral("银行系统繁忙，请稍后再试！");
+        outcome.error = StoreRows::bankBusy();
         return outcome;
     }
     Statement balances(m_db, "SELECT gold, bank FROM accounts WHERE number = ?");
@@ -454,31 +431,19 @@ BankOutcome SqliteStore::bank(int32_t number, BankOperation operation, int32_t a
     const int64_t inBank = balances.integer(1);
     outcome.gold = static_cast<int32_t>(gold);
     outcome.bank = static_cast<int32_t>(inBank);
-    if (operation == BankOperation::Query)
+    outcome.error = StoreRows::bankRefusal(operation, amount, gold, inBank);
+    if (operation == BankOperation::Query || !outcome.error.isEmpty())
         return outcome;
 
-    constexpr int64_t Most = std::numeric_limits<int32_t>::max();
-    const bool deposit = operation == BankOperation::Deposit;
-    if (amount <= 0)
-        outcome.error = QStringLiteral("操作的金币数量必须大于0！");
-    else if (deposit && amount > gold)
-        outcome.error = QStringLiteral("您携带的金币不足！");
-    else if (!deposit && amount > inBank)
-        outcome.error = QStringLiteral("您银行中的金币不足！");
-    else if ((deposit ? inBank : gold) + amount > Most)
-        outcome.error = QStringLiteral("金币数量超出上限，操作失败！");
-    if (!outcome.error.isEmpty())
-        return outcome;
-
-    const int64_t delta = deposit ? amount : -static_cast<int64_t>(amount);
-    Statement update(m_db, "UPDATE accounts SET gold = gold - ?, bank = bank + ? WHERE number = ?");
+    const int64_t delta = StoreRows::bankGoldDelta(operation, amount);
+    Statement update(m_db, "UPDATE accounts SET gold = gold + ?, bank = bank - ? WHERE number = ?");
     update.bind(1, delta).bind(2, delta).bind(3, number);
     if (!update.run() || !transaction.commit()) {
-        outcome.error = QStringLiteral("银行系统繁忙，请稍后再试！");
+        outcome.error = StoreRows::bankBusy();
         return outcome;
     }
-    outcome.gold = static_cast<int32_t>(gold - delta);
-    outcome.bank = static_cast<int32_t>(inBank + delta);
+    outcome.gold = static_cast<int32_t>(gold + delta);
+    outcome.bank = static_cast<int32_t>(inBank - delta);
     return outcome;
 }
 
@@ -492,49 +457,30 @@ bool SqliteStore::carriedOut(const LedgerEntry& entry)
 TransferOutcome SqliteStore::transfer(const LedgerEntry& entry)
 {
     std::lock_guard lock(m_mutex);
-    TransferOutcome outcome;
     Transaction transaction(m_db);
     if (!transaction.open())
-        return outcome;
+        return {};
     // An account's gold and score as the store holds them now; nothing when it is missing.
-    const auto balances = [this](int32_t number) -> std::optional<std::pair<int64_t, int64_t>> {
+    const auto balances = [this](int32_t number) -> std::optional<StoreRows::Balances> {
         Statement row(m_db, "SELECT gold, score FROM accounts WHERE number = ?");
         row.bind(1, number);
         if (row.step() != SQLITE_ROW)
             return std::nullopt;
-        return std::pair{row.integer(0), row.integer(1)};
+        return StoreRows::Balances{row.integer(0), row.integer(1)};
     };
     const auto payer = balances(entry.account);
     if (!payer)
-        return outcome;
-    const int64_t gold = payer->first;
-    outcome.gold = static_cast<int32_t>(gold);
-    outcome.score = static_cast<int32_t>(payer->second);
-    // The request's identity is its 64 bits, kept as SQLite's signed integer.
-    const auto requestId = static_cast<int64_t>(entry.requestId);
-    if (carriedOut(entry)) {
-        outcome.result = TransferResult::Repeated;
-        return outcome;
-    }
-    if (entry.cost < 0 || gold < entry.cost || entry.scoreCost < 0 ||
-        payer->second < std::max(entry.scoreCost, entry.scoreAtLeast)) {
-        outcome.result = TransferResult::Short;
-        return outcome;
-    }
-    const bool toSelf = entry.receiver == entry.account;
-    constexpr int64_t Most = std::numeric_limits<int32_t>::max();
-    if (entry.receiver != 0) {
-        const auto receiver = balances(entry.receiver);
-        if (!receiver)
-            return outcome;
-        outcome.receiverGold = receiver->first + entry.goldCredit - (toSelf ? entry.cost : 0);
-        outcome.receiverScore =
-            receiver->second + entry.scoreCredit - (toSelf ? entry.scoreCost : 0);
-        if (outcome.receiverGold > Most || outcome.receiverScore > Most) {
-            outcome.result = TransferResult::OverCap;
-            return outcome;
-        }
-    }
+        return {};
+    if (carriedOut(entry))
+        return {TransferResult::Repeated, static_cast<int32_t>(payer->gold),
+                static_cast<int32_t>(payer->score)};
+    std::optional<StoreRows::Balances> receiver;
+    if (entry.receiver != 0 && !(receiver = balances(entry.receiver)))
+        return {};
+    const StoreRows::TransferPlan plan = StoreRows::planTransfer(entry, *payer, receiver);
+    if (plan.outcome.result != TransferResult::Done)
+        return plan.outcome;
+
     Statement debit(m_db, "UPDATE accounts SET gold = gold - ?, score = score - ? "
                           "WHERE number = ? AND gold >= ? AND score >= ?");
     debit.bind(1, entry.cost)
@@ -543,14 +489,16 @@ TransferOutcome SqliteStore::transfer(const LedgerEntry& entry)
         .bind(4, entry.cost)
         .bind(5, entry.scoreCost);
     if (!debit.run() || sqlite3_changes(m_db) != 1)
-        return outcome;
+        return {};
     if (entry.receiver != 0) {
         Statement credit(m_db,
                          "UPDATE accounts SET gold = gold + ?, score = score + ? WHERE number = ?");
         credit.bind(1, entry.goldCredit).bind(2, entry.scoreCredit).bind(3, entry.receiver);
         if (!credit.run())
-            return outcome;
+            return {};
     }
+    // The request's identity is its 64 bits, kept as SQLite's signed integer.
+    const auto requestId = static_cast<int64_t>(entry.requestId);
     Statement record(m_db, "INSERT INTO ledger (kind, account, request_id, receiver, room, gift, "
                            "gift_kind, quantity, cost, gold_credit, score_credit, at_ms, "
                            "score_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -568,13 +516,11 @@ TransferOutcome SqliteStore::transfer(const LedgerEntry& entry)
         .bind(12, entry.atMs)
         .bind(13, entry.scoreCost);
     if (!record.run())
-        return outcome; // rolled back: nothing moved
-    // A win, as far as the gold carried can take it, on a row of its own.
-    const int64_t goldAfter = gold - entry.cost + (toSelf ? entry.goldCredit : 0);
-    const int64_t credited = std::max<int64_t>(0, std::min(entry.luckyWin, Most - goldAfter));
-    if (credited > 0) {
+        return {}; // rolled back: nothing moved
+    // A win on a row of its own.
+    if (plan.luckyCredit > 0) {
         Statement win(m_db, "UPDATE accounts SET gold = gold + ? WHERE number = ?");
-        win.bind(1, credited).bind(2, entry.account);
+        win.bind(1, plan.luckyCredit).bind(2, entry.account);
         Statement row(m_db, "INSERT INTO ledger (kind, account, request_id, receiver, room, gift, "
                             "gift_kind, quantity, cost, gold_credit, at_ms) "
                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
@@ -586,23 +532,14 @@ TransferOutcome SqliteStore::transfer(const LedgerEntry& entry)
             .bind(6, entry.gift)
             .bind(7, entry.giftKind)
             .bind(8, entry.quantity)
-            .bind(9, credited)
+            .bind(9, plan.luckyCredit)
             .bind(10, entry.atMs);
         if (!win.run() || !row.run())
-            return outcome;
+            return {};
     }
     if (!transaction.commit())
-        return outcome;
-    outcome.result = TransferResult::Done;
-    outcome.luckyCredited = credited;
-    outcome.gold = static_cast<int32_t>(gold - entry.cost + credited);
-    outcome.score = static_cast<int32_t>(payer->second - entry.scoreCost);
-    if (toSelf) {
-        // An exchange pays itself; a gift to oneself the room refuses before.
-        outcome.gold += static_cast<int32_t>(entry.goldCredit);
-        outcome.score += static_cast<int32_t>(entry.scoreCredit);
-    }
-    return outcome;
+        return {};
+    return plan.outcome;
 }
 
 std::optional<StampedSeal> SqliteStore::liveSeal(int32_t account, int64_t nowMs)
@@ -708,40 +645,9 @@ bool SqliteStore::createArea(const Area& area, int position)
 
 namespace {
 
-const char* const RoomColumns =
-    "SELECT number, name, area, port, has_password, password, master_id, "
-    "vice_owner1, vice_owner2, vice_owner3, vice_owner4, gift_speed, allow_dice, "
-    "free_public_mic, free_private_mic, room_closed, allow_colour_words, "
-    "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
-    "reserved_settings, welcome, notice1, notice2, notice3 FROM rooms ";
-
-Room roomOf(Statement& query)
+std::string RoomSelect(const char* rest)
 {
-    Room r;
-    r.number = static_cast<int32_t>(query.integer(0));
-    r.name = query.text(1);
-    r.area = static_cast<int32_t>(query.integer(2));
-    r.port = static_cast<uint16_t>(query.integer(3));
-    r.hasPassword = query.integer(4) != 0;
-    r.password = query.text(5);
-    r.masterId = static_cast<int32_t>(query.integer(6));
-    for (int i = 0; i < 4; ++i)
-        r.viceOwners[i] = static_cast<int32_t>(query.integer(7 + i));
-    r.giftSpeed = static_cast<int32_t>(query.integer(11));
-    r.allowDice = query.integer(12) != 0;
-    r.freePublicMic = query.integer(13) != 0;
-    r.freePrivateMic = query.integer(14) != 0;
-    r.roomClosed = query.integer(15) != 0;
-    r.allowColourWords = query.integer(16) != 0;
-    r.allowPublicChat = query.integer(17) != 0;
-    r.allowPrivateChat = query.integer(18) != 0;
-    r.allowTempNotice = query.integer(19) != 0;
-    r.showEnterLeave = query.integer(20) != 0;
-    r.reservedSettings = query.blob(21);
-    r.welcome = query.text(22);
-    for (int i = 0; i < 3; ++i)
-        r.notices[i] = query.text(23 + i);
-    return r;
+    return std::string("SELECT ") + StoreRows::RoomColumns + " FROM rooms " + rest;
 }
 
 } // namespace
@@ -749,21 +655,21 @@ Room roomOf(Statement& query)
 QList<Room> SqliteStore::rooms()
 {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db, (std::string(RoomColumns) + "ORDER BY number").c_str());
+    Statement query(m_db, RoomSelect("ORDER BY number").c_str());
     QList<Room> result;
     while (query.step() == SQLITE_ROW)
-        result.append(roomOf(query));
+        result.append(StoreRows::readRoom(query));
     return result;
 }
 
 std::optional<Room> SqliteStore::room(int32_t number)
 {
     std::lock_guard lock(m_mutex);
-    Statement query(m_db, (std::string(RoomColumns) + "WHERE number = ?").c_str());
+    Statement query(m_db, RoomSelect("WHERE number = ?").c_str());
     query.bind(1, number);
     if (query.step() != SQLITE_ROW)
         return std::nullopt;
-    return roomOf(query);
+    return StoreRows::readRoom(query);
 }
 
 QList<int32_t> SqliteStore::roomManagers(int32_t room)

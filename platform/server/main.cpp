@@ -6,7 +6,7 @@
 #include "LobbyService.h"
 #include "RoomService.h"
 #include "ServerConfig.h"
-#include "SqliteStore.h"
+#include "StoreOpener.h"
 #include "WebService.h"
 
 #include <QCoreApplication>
@@ -42,11 +42,13 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    SqliteStore database;
-    if (!database.open(config.database, &error)) {
-        qCritical().noquote() << "cannot open database" << config.database << ":" << error;
+    const std::unique_ptr<Store> store = OpenStore(config.database, &error);
+    if (!store) {
+        qCritical().noquote() << "cannot open database" << StoreShownName(config.database) << ":"
+                              << error;
         return 1;
     }
+    Store& database = *store;
     if (!DemoData::seed(database, config.hashIterations)) {
         qCritical() << "cannot seed the demo data";
         return 1;

@@ -7,8 +7,6 @@
 
 #include <QFile>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 using namespace RoomProtocol;
@@ -37,19 +35,7 @@ protected:
             m.mutable_cheque()->set_request_id(requestId);
         });
     }
-    int64_t ledgerSum(const char* sql)
-    {
-        sqlite3* handle = nullptr;
-        EXPECT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
-        sqlite3_stmt* row = nullptr;
-        int64_t sum = -1;
-        if (sqlite3_prepare_v2(handle, sql, -1, &row, nullptr) == SQLITE_OK &&
-            sqlite3_step(row) == SQLITE_ROW)
-            sum = sqlite3_column_int64(row, 0);
-        sqlite3_finalize(row);
-        sqlite3_close(handle);
-        return sum;
-    }
+    int64_t ledgerSum(const char* sql) { return TestStores::number(m_location, sql); }
 };
 
 // A gift to a hidden user reaches the parties and who sees them both; the
@@ -166,13 +152,8 @@ TEST_F(Gifts, ALuckyWinIsPaidInTheGiftsOwnTransfer)
               multiple * 100);
 
     // Near the top, the win is what the gold carried can still take.
-    {
-        sqlite3* handle = nullptr;
-        ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
-        sqlite3_exec(handle, "UPDATE accounts SET gold = 2147483600 WHERE number = 10005", nullptr,
-                     nullptr, nullptr);
-        sqlite3_close(handle);
-    }
+    ASSERT_TRUE(TestStores::execute(m_location,
+                                    "UPDATE accounts SET gold = 2147483600 WHERE number = 10005"));
     house.SeedLuckyDraw(seed);
     request(1, [](Envelope& m) {
         m.mutable_gift()->set_to_user(10002);
@@ -227,11 +208,8 @@ TEST_F(Gifts, ScoreIsExchangedForGoldByVipsOnly)
     EXPECT_EQ(db.account(10005)->score, 2000) << "a repeated request moves nothing";
 
     // Gold at the top refuses the exchange.
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
-    sqlite3_exec(handle, "UPDATE accounts SET gold = 2147483000 WHERE number = 10005", nullptr,
-                 nullptr, nullptr);
-    sqlite3_close(handle);
+    ASSERT_TRUE(TestStores::execute(m_location,
+                                    "UPDATE accounts SET gold = 2147483000 WHERE number = 10005"));
     exchange(1, 2000, 51);
     EXPECT_EQ(lastNotice(1), QStringLiteral("您的金币已达上限，不能再兑换。"));
     EXPECT_EQ(db.account(10005)->score, 2000);
@@ -259,17 +237,29 @@ TEST_F(Gifts, BalancesAreReadAgainAfterLostWrites)
 // when it learns lucky wins, and still carries out a request once.
 TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
 {
-    const QString path = TestSupport::appDir() + "ledger-migration.db";
-    QFile::remove(path);
+    const QString location = TestStores::freshLocation(QStringLiteral("ledger-migration"));
     {
-        SqliteStore store;
-        ASSERT_TRUE(store.open(path));
-        ASSERT_TRUE(DemoData::seed(store, 1));
+        const std::unique_ptr<Store> store = TestStores::open(location);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(DemoData::seed(*store, 1));
     }
     // Back to the ledger as it was, with one charge in it.
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
-    const char* older = R"sql(
+    const char* older = TestStores::onPostgres() ? R"sql(
+        DROP TABLE seals;
+        DROP TABLE ledger;
+        CREATE TABLE ledger (
+            id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, kind text NOT NULL,
+            account integer NOT NULL REFERENCES accounts(number), request_id bigint NOT NULL,
+            receiver integer NOT NULL DEFAULT 0, room integer NOT NULL DEFAULT 0,
+            gift integer NOT NULL DEFAULT 0, gift_kind integer NOT NULL DEFAULT 0,
+            quantity integer NOT NULL DEFAULT 0, cost bigint NOT NULL,
+            gold_credit bigint NOT NULL DEFAULT 0, score_credit bigint NOT NULL DEFAULT 0,
+            at_ms bigint NOT NULL, CONSTRAINT ledger_request UNIQUE (account, request_id));
+        INSERT INTO ledger (kind, account, request_id, cost, at_ms)
+            VALUES ('loudspeaker', 10005, 77, 2000, 1);
+        DELETE FROM schema_version WHERE version > 5;
+    )sql"
+                                                 : R"sql(
         DROP TABLE seals;
         DROP TABLE ledger;
         CREATE TABLE ledger (
@@ -284,17 +274,16 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
             VALUES ('loudspeaker', 10005, 77, 2000, 1);
         PRAGMA user_version = 5;
     )sql";
-    ASSERT_EQ(sqlite3_exec(handle, older, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(handle);
+    ASSERT_TRUE(TestStores::execute(location, older));
 
-    SqliteStore store;
-    ASSERT_TRUE(store.open(path));
+    const std::unique_ptr<Store> store = TestStores::open(location);
+    ASSERT_TRUE(store);
     LedgerEntry again;
     again.kind = LedgerKind::Loudspeaker;
     again.account = 10005;
     again.requestId = 77;
     again.cost = 2000;
-    EXPECT_EQ(store.transfer(again).result, TransferResult::Repeated) << "the old row was kept";
+    EXPECT_EQ(store->transfer(again).result, TransferResult::Repeated) << "the old row was kept";
     LedgerEntry lucky;
     lucky.kind = LedgerKind::Gift;
     lucky.account = 10005;
@@ -303,15 +292,10 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
     lucky.cost = 100;
     lucky.scoreCredit = 100;
     lucky.luckyWin = 500;
-    EXPECT_EQ(store.transfer(lucky).result, TransferResult::Done) << "a gift and its win";
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
-    EXPECT_NE(sqlite3_exec(handle,
-                           "INSERT INTO ledger (kind, account, request_id, cost, at_ms) "
-                           "VALUES ('cheque', 10005, 78, 0, 2)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK)
+    EXPECT_EQ(store->transfer(lucky).result, TransferResult::Done) << "a gift and its win";
+    EXPECT_FALSE(TestStores::execute(location, "INSERT INTO ledger (kind, account, request_id, "
+                                               "cost, at_ms) VALUES ('cheque', 10005, 78, 0, 2)"))
         << "a second row of another kind for the request";
-    sqlite3_close(handle);
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 #pragma once
 
-// A room house over the demo data in a database of its own, with an outbox
+// A room house over the demo data in a store of its own (of the engine the
+// tests run on), with an outbox
 // that records every message, and the requests a client sends.
 
 #include "DemoData.h"
 #include "Digest.h"
 #include "Gbk.h"
 #include "RoomHouse.h"
-#include "SqliteStore.h"
+#include "TestStores.h"
 #include "TestSupport.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -47,15 +46,16 @@ class House : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A parameterised test's name holds a "/".
-        const QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                .replace(u'/', u'-');
-        m_path = TestSupport::appDir() + "house-" + name + ".db";
-        QFile::remove(m_path);
-        ASSERT_TRUE(db.open(m_path));
         ASSERT_TRUE(DemoData::seed(db, 1));
         house.LoadCatalogues(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
+    }
+
+    static std::unique_ptr<Store> openedStore(const QString& location)
+    {
+        std::unique_ptr<Store> store = TestStores::open(location);
+        if (!store)
+            qFatal("the test's store did not open");
+        return store;
     }
 
     // An entry with the demo password.
@@ -101,8 +101,10 @@ protected:
         house.receive(connection, encodeMessage(message), now);
     }
 
-    QString m_path; // the store's file
-    SqliteStore db;
+    // The store's location, and the store, opened before the house.
+    QString m_location = TestStores::freshLocationForTest();
+    std::unique_ptr<Store> m_store = openedStore(m_location);
+    Store& db = *m_store;
     RecordingOutbox outbox;
     // The wall clock of chat bans, which tests move by hand.
     int64_t wallMs = 1'700'000'000'000;

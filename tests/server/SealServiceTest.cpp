@@ -6,8 +6,6 @@
 
 #include <QDir>
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 using namespace RoomProtocol;
@@ -48,19 +46,7 @@ protected:
         }
         return keys;
     }
-    int64_t count(const char* sql) const
-    {
-        sqlite3* handle = nullptr;
-        EXPECT_EQ(sqlite3_open(m_path.toUtf8().constData(), &handle), SQLITE_OK);
-        sqlite3_stmt* row = nullptr;
-        int64_t result = -1;
-        if (sqlite3_prepare_v2(handle, sql, -1, &row, nullptr) == SQLITE_OK &&
-            sqlite3_step(row) == SQLITE_ROW)
-            result = sqlite3_column_int64(row, 0);
-        sqlite3_finalize(row);
-        sqlite3_close(handle);
-        return result;
-    }
+    int64_t count(const char* sql) const { return TestStores::number(m_location, sql); }
     // An installation whose seal catalogue holds these sections (GBK).
     QString installWithSeals(const QString& sections) const
     {
@@ -253,11 +239,11 @@ TEST_F(Seals, ARestartKeepsLiveSealsOnly)
     house.disconnected(2);
     house.disconnected(3);
 
-    SqliteStore again;
-    ASSERT_TRUE(again.open(m_path));
+    const std::unique_ptr<Store> again = TestStores::open(m_location);
+    ASSERT_TRUE(again);
     RecordingOutbox told;
     int64_t later = wallMs + 31 * MinuteMs;
-    RoomHouse restarted(again, told, [&later] { return later; });
+    RoomHouse restarted(*again, told, [&later] { return later; });
     restarted.LoadCatalogues(QStringLiteral(TIVANO_DEFAULT_INSTALL_DIR));
     restarted.receive(11, entryRequest(10002));
     restarted.receive(12, entryRequest(10004));
@@ -274,11 +260,11 @@ TEST_F(Seals, EachEndIsAppliedOnce)
 {
     enter(1, 10001);
     stamp(1, 10001, Angel, 1);
-    SqliteStore other;
-    ASSERT_TRUE(other.open(m_path));
+    const std::unique_ptr<Store> other = TestStores::open(m_location);
+    ASSERT_TRUE(other);
     const int64_t ended = wallMs + 50 * MinuteMs;
-    EXPECT_EQ(other.nextSealEnd(), ended);
-    const QList<StampedSeal> first = other.endSeals(ended);
+    EXPECT_EQ(other->nextSealEnd(), ended);
+    const QList<StampedSeal> first = other->endSeals(ended);
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first.front().account, 10001);
     EXPECT_EQ(first.front().key, Angel);

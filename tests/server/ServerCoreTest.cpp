@@ -4,7 +4,7 @@
 #include "HallProtocol.h"
 #include "LobbyService.h"
 #include "PasswordVerifier.h"
-#include "SqliteStore.h"
+#include "TestStores.h"
 #include "TestSupport.h"
 #include "WebPages.h"
 
@@ -36,26 +36,28 @@ TEST(PasswordVerifier, ChecksTheDigestItWasMadeFrom)
         EXPECT_FALSE(PasswordVerifier::check(QString::fromLatin1(bad), DemoDigest)) << bad;
 }
 
-class Store : public ::testing::Test
+// A store of the engine the tests run on, with the demo data.
+class Stores : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        QString name =
-            QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        m_path = TestSupport::appDir() + name.replace('/', '_') + ".db";
-        QFile::remove(m_path);
-        ASSERT_TRUE(db.open(m_path));
-        ASSERT_FALSE(db.hasAccounts());
-        ASSERT_TRUE(DemoData::seed(db, 10));
+        m_location = TestStores::freshLocationForTest();
+        m_store = TestStores::open(m_location);
+        ASSERT_TRUE(m_store);
+        ASSERT_FALSE(db().hasAccounts());
+        ASSERT_TRUE(DemoData::seed(db(), 10));
+        ASSERT_TRUE(db().hasAccounts());
     }
-    QString m_path;
-    SqliteStore db;
+    Store& db() { return *m_store; }
+
+    QString m_location;
+    std::unique_ptr<Store> m_store;
 };
 
-TEST_F(Store, DemoAccountsAreSeeded)
+TEST_F(Stores, DemoAccountsAreSeeded)
 {
-    const auto demo = db.account(10001);
+    const auto demo = db().account(10001);
     ASSERT_TRUE(demo);
     EXPECT_EQ(demo->name, "demo");
     EXPECT_EQ(demo->nickName, QStringLiteral("演示用户"));
@@ -67,24 +69,23 @@ TEST_F(Store, DemoAccountsAreSeeded)
     EXPECT_EQ(demo->bank, 50000);
     EXPECT_EQ(demo->score, 2000);
     EXPECT_TRUE(PasswordVerifier::check(demo->verifier, DemoDigest));
-    EXPECT_EQ(db.accountByName("DEMO")->number, 10001); // names match in any case
-    EXPECT_FALSE(db.accountByName("nobody"));
-    EXPECT_FALSE(db.account(1));
-    EXPECT_EQ(db.areas().size(), DemoData::AreaCount());
-    EXPECT_EQ(db.rooms().size(), DemoData::RoomCount());
-    EXPECT_EQ(db.room(1002)->password, QStringLiteral("1234"));
-    EXPECT_TRUE(db.room(1007)->roomClosed);
-    EXPECT_FALSE(db.room(4711));
+    EXPECT_EQ(db().accountByName("DEMO")->number, 10001); // names match in any case
+    EXPECT_FALSE(db().accountByName("nobody"));
+    EXPECT_FALSE(db().account(1));
+    EXPECT_EQ(db().areas().size(), DemoData::AreaCount());
+    EXPECT_EQ(db().rooms().size(), DemoData::RoomCount());
+    EXPECT_EQ(db().room(1002)->password, QStringLiteral("1234"));
+    EXPECT_TRUE(db().room(1007)->roomClosed);
+    EXPECT_FALSE(db().room(4711));
 }
 
 TEST(DemoDataUpgrade, AnOlderDatabaseGainsTheMissingRowsAndKeepsItsOwn)
 {
     // A database of an older build: one demo account that has since moved
     // coins, a registered account, one area and one room.
-    const QString path = TestSupport::appDir() + "older.db";
-    QFile::remove(path);
-    SqliteStore db;
-    ASSERT_TRUE(db.open(path));
+    const std::unique_ptr<Store> older = TestStores::open(TestStores::freshLocation("older"));
+    ASSERT_TRUE(older);
+    Store& db = *older;
     Account demo;
     demo.number = 10001;
     demo.name = "demo";
@@ -107,10 +108,9 @@ TEST(DemoDataUpgrade, AnOlderDatabaseGainsTheMissingRowsAndKeepsItsOwn)
     ASSERT_TRUE(DemoData::seed(db, 10));
     ASSERT_TRUE(DemoData::seed(db, 10)); // a second start adds nothing and fails nothing
 
-    SqliteStore fresh;
-    const QString freshPath = TestSupport::appDir() + "fresh.db";
-    QFile::remove(freshPath);
-    ASSERT_TRUE(fresh.open(freshPath));
+    const std::unique_ptr<Store> newer = TestStores::open(TestStores::freshLocation("fresh"));
+    ASSERT_TRUE(newer);
+    Store& fresh = *newer;
     ASSERT_TRUE(DemoData::seed(fresh, 10));
     EXPECT_EQ(db.areas().size(), fresh.areas().size());
     EXPECT_EQ(db.rooms().size(), fresh.rooms().size());
@@ -134,18 +134,18 @@ struct BankCase
     int32_t gold, bank;
 };
 
-class Bank : public Store, public ::testing::WithParamInterface<BankCase>
+class Bank : public Stores, public ::testing::WithParamInterface<BankCase>
 {
 };
 
 TEST_P(Bank, MovesCoinsOrRefuses)
 {
     const BankCase& c = GetParam();
-    const BankOutcome outcome = db.bank(10001, c.operation, c.amount);
+    const BankOutcome outcome = db().bank(10001, c.operation, c.amount);
     EXPECT_EQ(!outcome.error.isEmpty(), c.refused) << outcome.error.toStdString();
     EXPECT_EQ(outcome.gold, c.gold);
     EXPECT_EQ(outcome.bank, c.bank);
-    const auto stored = db.account(10001);
+    const auto stored = db().account(10001);
     EXPECT_EQ(stored->gold, c.gold);
     EXPECT_EQ(stored->bank, c.bank);
 }
@@ -163,29 +163,29 @@ INSTANTIATE_TEST_SUITE_P(
         BankCase{"tooMuchInBank", BankOperation::Withdraw, 50001, true, 100000, 50000}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Store, BalancesNeverLeaveThe32BitRange)
+TEST_F(Stores, BalancesNeverLeaveThe32BitRange)
 {
     Account rich;
     rich.nickName = "rich";
     rich.gold = 2147483000;
     rich.bank = 2000;
     rich.verifier = PasswordVerifier::make(DemoDigest, 10);
-    const auto stored = db.createAccount(rich);
+    const auto stored = db().createAccount(rich);
     ASSERT_TRUE(stored);
-    const BankOutcome outcome = db.bank(stored->number, BankOperation::Withdraw, 1000);
+    const BankOutcome outcome = db().bank(stored->number, BankOperation::Withdraw, 1000);
     EXPECT_FALSE(outcome.error.isEmpty());
-    EXPECT_EQ(db.account(stored->number)->gold, 2147483000);
-    EXPECT_EQ(db.account(stored->number)->bank, 2000);
+    EXPECT_EQ(db().account(stored->number)->gold, 2147483000);
+    EXPECT_EQ(db().account(stored->number)->bank, 2000);
 }
 
-TEST_F(Store, NewAccountsTakeTheNextNumberAndSurviveReopening)
+TEST_F(Stores, NewAccountsTakeTheNextNumberAndSurviveReopening)
 {
     Account guest;
     guest.nickName = QStringLiteral("游客%1");
     guest.guest = true;
     guest.userLevel = 1080;
     guest.verifier = PasswordVerifier::make(DemoDigest, 10);
-    const auto stored = db.createAccount(guest);
+    const auto stored = db().createAccount(guest);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->number, 10020);
     EXPECT_EQ(stored->nickName, QStringLiteral("游客10020"));
@@ -193,13 +193,14 @@ TEST_F(Store, NewAccountsTakeTheNextNumberAndSurviveReopening)
     named.name = "Demo"; // taken, in another case
     named.nickName = "x";
     named.verifier = guest.verifier;
-    EXPECT_FALSE(db.createAccount(named));
-    db.bank(10001, BankOperation::Deposit, 500);
+    EXPECT_FALSE(db().createAccount(named));
+    db().bank(10001, BankOperation::Deposit, 500);
 
-    SqliteStore reopened;
-    ASSERT_TRUE(reopened.open(m_path));
-    EXPECT_TRUE(reopened.account(10020)->guest);
-    EXPECT_EQ(reopened.account(10001)->bank, 50500);
+    m_store.reset();
+    const std::unique_ptr<Store> reopened = TestStores::open(m_location);
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(reopened->account(10020)->guest);
+    EXPECT_EQ(reopened->account(10001)->bank, 50500);
 }
 
 TEST(WebPages, RoomLinksAndEscaping)
@@ -293,12 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
         RegistrationCase{"小王", "secret1", "secret2", false}));
 
 // The lobby's answers without the transport.
-class Lobby : public Store
+class Lobby : public Stores
 {
 protected:
     void SetUp() override
     {
-        Store::SetUp();
+        Stores::SetUp();
         config.requiredVersion = 0x04000008;
         config.roomServers = {"127.0.0.1,1", "127.0.0.2,2"};
         config.netType = 2;
@@ -311,7 +312,7 @@ protected:
         request.accountName = name;
         request.passwordDigest = digest;
         request.password = "ignored";
-        const QByteArray reply = LobbyService(db, config).reply(encode(request));
+        const QByteArray reply = LobbyService(db(), config).reply(encode(request));
         EXPECT_EQ(messageCode(reply), uint32_t(LoginReply));
         return decodeLoginReply(reply);
     }
@@ -320,7 +321,7 @@ protected:
 
 TEST_F(Lobby, HelloGetsTheVersionNotice)
 {
-    const QByteArray reply = LobbyService(db, config).reply(encode(HelloMessage{0, 7400, 10001}));
+    const QByteArray reply = LobbyService(db(), config).reply(encode(HelloMessage{0, 7400, 10001}));
     ASSERT_EQ(messageCode(reply), uint32_t(VersionNotice));
     EXPECT_EQ(decodeVersionNotice(reply).requiredVersion, 0x04000008u);
 }
@@ -356,7 +357,7 @@ TEST_F(Lobby, RefusedLogins)
 
 TEST_F(Lobby, MalformedMessagesChangeNothing)
 {
-    LobbyService lobby(db, config);
+    LobbyService lobby(db(), config);
     const QByteArray deposit = encode(BankRequestMessage{10001, DemoDigest, 0, 100});
     const QList<QByteArray> inputs{
         QByteArray(),
@@ -374,8 +375,8 @@ TEST_F(Lobby, MalformedMessagesChangeNothing)
             EXPECT_FALSE(decodeBankReply(reply).errorText.isEmpty());
         }
     }
-    EXPECT_EQ(db.account(10001)->gold, 100000);
-    EXPECT_EQ(db.account(10001)->bank, 50000);
+    EXPECT_EQ(db().account(10001)->gold, 100000);
+    EXPECT_EQ(db().account(10001)->bank, 50000);
     EXPECT_TRUE(lobby.reply(QByteArray(3, '\0')).isEmpty());
 }
 
