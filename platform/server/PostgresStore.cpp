@@ -265,6 +265,15 @@ const char* const Migrations[] = {
     );
     CREATE INDEX seals_by_end ON seals (ends_ms);
     )sql",
+    // Which process serves each room, and when it was last seen.
+    R"sql(
+    CREATE TABLE room_services (
+        room       integer PRIMARY KEY REFERENCES rooms(number) ON DELETE CASCADE,
+        owner      text NOT NULL,
+        port       integer NOT NULL,
+        seen_ms    bigint NOT NULL
+    );
+    )sql",
 };
 
 // Keys of the advisory locks that serialise work of all processes.
@@ -1074,4 +1083,51 @@ QList<int32_t> PostgresStore::favourites(int32_t account)
                 "SELECT room FROM favourites WHERE account = $1 ORDER BY room", Params(account)));
         },
         QList<int32_t>(), false);
+}
+
+bool PostgresStore::claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
+                              int64_t staleBeforeMs)
+{
+    return run(
+        [&](Work& work) {
+            return affectedRows(work.exec(StoreRows::ClaimRoom,
+                                          Params(room, owner, port, nowMs, staleBeforeMs))) == 1;
+        },
+        false, false);
+}
+
+bool PostgresStore::renewClaims(const QString& owner, int64_t nowMs)
+{
+    return run(
+        [&](Work& work) {
+            return work.command("UPDATE room_services SET seen_ms = $1 WHERE owner = $2",
+                                Params(nowMs, owner));
+        },
+        false, false);
+}
+
+bool PostgresStore::releaseClaims(const QString& owner)
+{
+    return run(
+        [&](Work& work) {
+            return work.command("DELETE FROM room_services WHERE owner = $1", Params(owner));
+        },
+        false, false);
+}
+
+QHash<int32_t, uint16_t> PostgresStore::servedRoomPorts(int64_t liveAfterMs)
+{
+    return run(
+        [&](Work& work) {
+            const Result rows = work.exec("SELECT room, port FROM room_services WHERE seen_ms > $1",
+                                          Params(liveAfterMs));
+            QHash<int32_t, uint16_t> ports;
+            for (int i = 0; i < rowCount(rows); ++i) {
+                const Row row(rows.get(), i);
+                ports.insert(static_cast<int32_t>(row.integer(0)),
+                             static_cast<uint16_t>(row.integer(1)));
+            }
+            return ports;
+        },
+        QHash<int32_t, uint16_t>(), false);
 }

@@ -68,6 +68,11 @@ public:
     bool liftChatBan(int32_t room, int32_t account) override;
     bool addFavourite(int32_t account, int32_t room) override;
     QList<int32_t> favourites(int32_t account) override;
+    bool claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
+                   int64_t staleBeforeMs) override;
+    bool renewClaims(const QString& owner, int64_t nowMs) override;
+    bool releaseClaims(const QString& owner) override;
+    QHash<int32_t, uint16_t> servedRoomPorts(int64_t liveAfterMs) override;
     std::unique_ptr<Turn> beginTurn() override;
 
     class Work;

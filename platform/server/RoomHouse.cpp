@@ -21,6 +21,7 @@ namespace {
 const QString OldVersion = QStringLiteral("客户端版本过旧，请更新后再进入房间！");
 const QString NotVerified = QStringLiteral("用户验证失败，请重新登录！");
 const QString NoSuchRoom = QStringLiteral("该房间不存在！");
+const QString NotServedHere = QStringLiteral("该房间不在这台服务器上，请从大厅重新进入！");
 const QString WrongRoomPassword = QStringLiteral("房间密码错误！");
 const QString RoomClosed = QStringLiteral("该房间已关闭！");
 const QString Replaced = QStringLiteral("您的帐号已在别处进入本房间，本次连接已断开。");
@@ -251,6 +252,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
         std::optional<Room> room = m_database.room(request.room());
         if (!room)
             return refuse(connection, NoSuchRoom);
+        if (m_servedRooms && !m_servedRooms->contains(room->number))
+            return refuse(connection, NotServedHere);
         loaded.room = *room;
         loaded.managers = m_database.roomManagers(room->number);
     }
@@ -554,7 +557,7 @@ void RoomHouse::loudspeaker(Session& sender, const LoudspeakerRequest& request,
     // A repeated request is answered with the balance, not shown or charged again.
     if (refusedTransfer(sender, charge))
         return;
-    balanceChanged(sender.account.number, charge.gold, charge.score);
+    moneyMoved(sender.account.number, charge.gold, charge.score);
     Envelope line;
     *line.mutable_loudspeaker_line()->mutable_from() = userOf(sender);
     line.mutable_loudspeaker_line()->set_text(request.text());
@@ -690,6 +693,8 @@ void RoomHouse::gift(Session& sender, const GiftRequest& request, Clock::time_po
             if (session.room != 0 && sees(session, sender) && sees(session, *receiver))
                 m_outbox.send(connection, tip);
         }
+        publish(PlatformEvents::WorldGift{
+            encodeMessage(tip), {sender.hidden, sender.rank}, {receiver->hidden, receiver->rank}});
     }
     if (outcome.luckyCredited > 0) {
         Envelope win;
@@ -765,7 +770,7 @@ void RoomHouse::exchange(Session& sender, const ExchangeRequest& request)
         return notice(sender.connection, GoldFull);
     if (refusedTransfer(sender, outcome))
         return;
-    balanceChanged(sender.account.number, outcome.gold, outcome.score);
+    moneyMoved(sender.account.number, outcome.gold, outcome.score);
     notice(sender.connection, ExchangeDone.arg(entry.scoreCost).arg(entry.goldCredit));
 }
 
@@ -789,9 +794,9 @@ void RoomHouse::tellGift(Session& sender, Session& receiver, const TransferOutco
                          const Envelope& line)
 {
     // Told only after the commit.
-    balanceChanged(sender.account.number, outcome.gold, outcome.score);
-    balanceChanged(receiver.account.number, static_cast<int32_t>(outcome.receiverGold),
-                   static_cast<int32_t>(outcome.receiverScore));
+    moneyMoved(sender.account.number, outcome.gold, outcome.score);
+    moneyMoved(receiver.account.number, static_cast<int32_t>(outcome.receiverGold),
+               static_cast<int32_t>(outcome.receiverScore));
     // The line names both parties: a hidden one stays hidden from who cannot see it.
     for (const ConnectionId other : m_rooms.at(sender.room).sessions) {
         const Session& viewer = m_sessions.at(other);
@@ -852,6 +857,55 @@ void RoomHouse::balanceChanged(int32_t account, int32_t gold, int32_t score)
         session.account.gold = gold;
         session.account.score = score;
         m_outbox.send(connection, balance);
+    }
+}
+
+void RoomHouse::moneyMoved(int32_t account, int32_t gold, int32_t score)
+{
+    balanceChanged(account, gold, score);
+    publish(PlatformEvents::Balance{account, gold, score});
+}
+
+void RoomHouse::publish(const PlatformEvents::Event& event)
+{
+    if (m_publish)
+        m_publish(event);
+}
+
+bool RoomHouse::hasSessions(int32_t account) const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(), [account](const auto& entry) {
+        return entry.second.account.number == account;
+    });
+}
+
+void RoomHouse::accountChangedElsewhere(int32_t account)
+{
+    if (!hasSessions(account))
+        return;
+    if (const std::optional<Account> stored = m_database.account(account))
+        balanceChanged(account, stored->gold, stored->score);
+}
+
+void RoomHouse::profileChangedElsewhere(int32_t account)
+{
+    if (!hasSessions(account))
+        return;
+    if (const std::optional<Account> stored = m_database.account(account))
+        applyProfile(account, stored->nickName, stored->faceIndex, stored->verifier);
+}
+
+void RoomHouse::worldGiftElsewhere(const Envelope& tip, const PlatformEvents::Party& from,
+                                   const PlatformEvents::Party& to)
+{
+    if (!tip.has_world_gift_tip())
+        return;
+    const auto seen = [](const Session& viewer, const PlatformEvents::Party& party) {
+        return !party.hidden || MaySeeHiddenUser(viewer.rank, viewer.account.userLevel, party.rank);
+    };
+    for (const auto& [connection, session] : m_sessions) {
+        if (session.room != 0 && seen(session, from) && seen(session, to))
+            m_outbox.send(connection, tip);
     }
 }
 

@@ -15,6 +15,9 @@
 #include <QHash>
 
 #include "ManagementRules.h"
+#include "PlatformEvents.h"
+
+#include <QSet>
 
 #include <array>
 #include <chrono>
@@ -91,6 +94,23 @@ public:
     // Every session's balances and seal read again from the store and told
     // where they differ, after writes the store lost.
     void reloadFromStore();
+
+    // Where the house tells the other processes sharing the store what
+    // changed; the service publishes it once the turn's writes are kept.
+    using Publisher = std::function<void(const PlatformEvents::Event&)>;
+    void setPublisher(Publisher publisher) { m_publish = std::move(publisher); }
+    // Only these rooms are entered here (the others are another process's);
+    // every room of the store when never set.
+    void setServedRooms(const QSet<int32_t>& rooms) { m_servedRooms = rooms; }
+    // What another process changed: read again from the store (never taken
+    // from the event) and told to this process's sessions of the account.
+    void accountChangedElsewhere(int32_t account);
+    void sealChangedElsewhere(int32_t account);
+    void profileChangedElsewhere(int32_t account);
+    // A world gift in another process's room, shown in every room here to
+    // whoever may see both its parties.
+    void worldGiftElsewhere(const RoomProtocol::Envelope& tip, const PlatformEvents::Party& from,
+                            const PlatformEvents::Party& to);
 
     // Visible users per room, for the hall's navigation list; any thread.
     QHash<int32_t, int> onlineCounts() const;
@@ -206,6 +226,15 @@ private:
     void saveProfile(Session& sender, const RoomProtocol::ProfileRequest& request);
     // The account's seal in every room it is in, told to whoever sees it there.
     void changeSeal(int32_t account, int32_t key);
+    // A seal this process stamped, cleared or ended: here and to the others.
+    void sealMoved(int32_t account, int32_t key);
+    // Balances a move of this process changed: here and to the others.
+    void moneyMoved(int32_t account, int32_t gold, int32_t score);
+    void publish(const PlatformEvents::Event& event);
+    bool hasSessions(int32_t account) const;
+    // A saved nickname and face (and verifier, unless empty) on every session of the account.
+    void applyProfile(int32_t account, const QString& nickName, int16_t face,
+                      const QString& verifier);
     // Ends the seals whose time is up; the store's next end says when to look.
     void endSeals(int64_t now);
     // A user present in the sender's room and seen by the sender, or nullptr
@@ -291,6 +320,8 @@ private:
     std::mt19937 m_dice{std::random_device{}()};
     std::map<int32_t, RoomState> m_rooms;
     uint64_t m_malformed = 0;
+    Publisher m_publish;
+    std::optional<QSet<int32_t>> m_servedRooms;
     mutable std::mutex m_countsMutex;
     QHash<int32_t, int> m_counts;
 };

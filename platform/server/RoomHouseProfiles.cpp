@@ -68,12 +68,20 @@ void RoomHouse::saveProfile(Session& sender, const ProfileRequest& request)
     if (!m_database.saveProfile(number, nickName, face, verifier))
         return notice(sender.connection, NotStored);
 
+    applyProfile(number, nickName, face, verifier);
+    publish(PlatformEvents::Profile{number});
+    notice(sender.connection, Saved);
+}
+
+void RoomHouse::applyProfile(int32_t account, const QString& nickName, int16_t face,
+                             const QString& verifier)
+{
     Envelope changed;
-    changed.mutable_user_changed()->set_id(number);
+    changed.mutable_user_changed()->set_id(account);
     changed.mutable_user_changed()->set_nick(Gbk::encode(nickName).toStdString());
     changed.mutable_user_changed()->set_face(face);
     for (auto& [connection, session] : m_sessions) {
-        if (session.account.number != number)
+        if (session.account.number != account)
             continue;
         session.account.nickName = nickName;
         session.account.faceIndex = face;
@@ -81,5 +89,4 @@ void RoomHouse::saveProfile(Session& sender, const ProfileRequest& request)
             session.account.verifier = verifier;
         sendToViewers(session, changed);
     }
-    notice(sender.connection, Saved);
 }

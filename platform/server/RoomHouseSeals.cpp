@@ -43,10 +43,10 @@ void RoomHouse::stampSeal(Session& sender, const SealRequest& request)
         return;
     qInfo().noquote() << "room:" << sender.account.number << "sealed" << stamped.account << "with"
                       << stamped.key;
-    balanceChanged(sender.account.number, outcome.gold, outcome.score);
+    moneyMoved(sender.account.number, outcome.gold, outcome.score);
     if (m_nextSealEndMs)
         m_nextSealEndMs = std::min(*m_nextSealEndMs, stamped.endsMs);
-    changeSeal(stamped.account, stamped.key);
+    sealMoved(stamped.account, stamped.key);
 }
 
 void RoomHouse::clearSeal(Session& sender, const ClearSealRequest& request)
@@ -68,8 +68,8 @@ void RoomHouse::clearSeal(Session& sender, const ClearSealRequest& request)
         return;
     qInfo().noquote() << "room:" << sender.account.number << "cleared the seal of"
                       << entry.receiver;
-    balanceChanged(sender.account.number, outcome.gold, outcome.score);
-    changeSeal(entry.receiver, 0);
+    moneyMoved(sender.account.number, outcome.gold, outcome.score);
+    sealMoved(entry.receiver, 0);
 }
 
 void RoomHouse::changeSeal(int32_t account, int32_t key)
@@ -85,6 +85,22 @@ void RoomHouse::changeSeal(int32_t account, int32_t key)
     }
 }
 
+void RoomHouse::sealMoved(int32_t account, int32_t key)
+{
+    changeSeal(account, key);
+    publish(PlatformEvents::Seal{account, key});
+}
+
+void RoomHouse::sealChangedElsewhere(int32_t account)
+{
+    // A seal stamped elsewhere may end before the next end known here.
+    m_nextSealEndMs.reset();
+    if (!hasSessions(account))
+        return;
+    const std::optional<StampedSeal> seal = m_database.liveSeal(account, m_wallClock());
+    changeSeal(account, seal ? seal->key : 0);
+}
+
 void RoomHouse::endSeals(int64_t now)
 {
     // A failed read leaves the next end unknown: read again at the next tick.
@@ -93,6 +109,6 @@ void RoomHouse::endSeals(int64_t now)
     if (!m_nextSealEndMs || now < *m_nextSealEndMs)
         return;
     for (const StampedSeal& ended : m_database.endSeals(now))
-        changeSeal(ended.account, 0);
+        sealMoved(ended.account, 0);
     m_nextSealEndMs = m_database.nextSealEnd();
 }

@@ -1,12 +1,33 @@
 #include "RoomService.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include <unordered_map>
 
-RoomService::RoomService(Store& database, const ServerConfig& config)
-    : m_database(database), m_config(config), m_media(config.host), m_house(database, *this)
+namespace {
+
+// How often the claims are renewed and the counts published.
+constexpr int64_t KeepAliveMs = 5000;
+
+int64_t nowMs()
 {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+} // namespace
+
+RoomService::RoomService(Store& database, const ServerConfig& config, PlatformBus* bus)
+    : m_database(database), m_config(config), m_media(config.host), m_house(database, *this),
+      m_bus(bus)
+{
+    m_house.setPublisher([this](const PlatformEvents::Event& event) {
+        if (!m_bus)
+            return;
+        if (m_holding)
+            return m_heldEvents.push_back(event);
+        m_bus->publish(event);
+    });
     m_house.LoadCatalogues(config.installDir);
     m_house.setProfileRules(config.hashIterations, config.faceCount);
     if (config.luckySeed)
@@ -26,7 +47,9 @@ bool RoomService::start(QString* error)
                      .arg(m_config.roomPort);
         return false;
     }
-    if (!m_media.start(error)) {
+    if (!claimRooms(error) || !m_media.start(error)) {
+        if (sharesStore())
+            m_database.releaseClaims(owner());
         m_peer.Shutdown(0);
         return false;
     }
@@ -43,6 +66,65 @@ void RoomService::stop()
     m_worker.join();
     m_peer.Shutdown(300);
     m_media.stop();
+    if (sharesStore())
+        m_database.releaseClaims(owner());
+}
+
+QString RoomService::owner() const
+{
+    return QStringLiteral("%1:%2").arg(m_config.host).arg(port());
+}
+
+bool RoomService::claimRooms(QString* error)
+{
+    // A process on its own serves its rooms (every room unless told) without asking.
+    if (!sharesStore()) {
+        if (!m_config.rooms.isEmpty())
+            m_house.setServedRooms(QSet<int32_t>(m_config.rooms.begin(), m_config.rooms.end()));
+        return true;
+    }
+    QList<int32_t> wanted = m_config.rooms;
+    if (wanted.isEmpty()) {
+        for (const Room& room : m_database.rooms())
+            wanted.append(room.number);
+    }
+    const int64_t now = nowMs();
+    QSet<int32_t> served;
+    for (const int32_t room : wanted) {
+        if (m_database.claimRoom(room, owner(), port(), now, now - Store::ClaimLifetimeMs))
+            served.insert(room);
+        else if (!m_database.room(room))
+            qWarning().noquote() << "room: there is no room" << room << "to serve";
+        else
+            qWarning().noquote() << "room: room" << room
+                                 << "is served by another process; not serving it here";
+    }
+    if (served.isEmpty() && !wanted.isEmpty()) {
+        *error = QStringLiteral("no room to serve: every room asked for is another process's "
+                                "or missing");
+        return false;
+    }
+    m_house.setServedRooms(served);
+    m_lastKeepAliveMs = now;
+    return true;
+}
+
+void RoomService::keepAlive(int64_t now)
+{
+    const bool due = now - m_lastKeepAliveMs >= KeepAliveMs;
+    const bool asked = m_republish.exchange(false);
+    if (due) {
+        if (sharesStore())
+            m_database.renewClaims(owner(), now);
+        m_lastKeepAliveMs = now;
+    }
+    if (m_bus && (due || asked))
+        m_bus->publish(PlatformEvents::Online{m_house.onlineCounts()});
+}
+
+bool RoomService::sharesStore() const
+{
+    return m_bus || m_config.role == ServerConfig::Role::Rooms;
 }
 
 void RoomService::run()
@@ -50,14 +132,15 @@ void RoomService::run()
     while (m_running) {
         if (!turn())
             m_peer.WaitForPacket(std::chrono::milliseconds(50));
-        std::vector<BalanceChange> balances;
+        std::vector<PlatformEvents::Event> events;
         {
-            const std::lock_guard lock(m_balancesMutex);
-            balances.swap(m_balances);
+            const std::lock_guard lock(m_eventsMutex);
+            events.swap(m_events);
         }
-        for (const BalanceChange& change : balances)
-            m_house.balanceChanged(change.account, change.gold, change.score);
+        for (const PlatformEvents::Event& event : events)
+            applyEvent(event);
         m_house.tick();
+        keepAlive(nowMs());
     }
 }
 
@@ -84,6 +167,13 @@ bool RoomService::turn()
     }
     std::vector<Held> held;
     held.swap(m_held);
+    std::vector<PlatformEvents::Event> events;
+    events.swap(m_heldEvents);
+    // The others hear of the turn once its writes are kept.
+    if (stored && m_bus) {
+        for (const PlatformEvents::Event& event : events)
+            m_bus->publish(event);
+    }
     if (!stored) {
         // The turn's writes are gone, so what it said is dropped; its senders
         // are let go and find the store's own state when they come back.
@@ -154,8 +244,28 @@ void RoomService::handle(const net::Packet& packet)
 
 void RoomService::balanceChanged(int32_t account, int32_t gold, int32_t score)
 {
-    const std::lock_guard lock(m_balancesMutex);
-    m_balances.push_back({account, gold, score});
+    eventArrived(PlatformEvents::Balance{account, gold, score});
+}
+
+void RoomService::eventArrived(const PlatformEvents::Event& event)
+{
+    const std::lock_guard lock(m_eventsMutex);
+    m_events.push_back(event);
+}
+
+void RoomService::applyEvent(const PlatformEvents::Event& event)
+{
+    if (const auto* balance = std::get_if<PlatformEvents::Balance>(&event))
+        return m_house.accountChangedElsewhere(balance->account);
+    if (const auto* seal = std::get_if<PlatformEvents::Seal>(&event))
+        return m_house.sealChangedElsewhere(seal->account);
+    if (const auto* profile = std::get_if<PlatformEvents::Profile>(&event))
+        return m_house.profileChangedElsewhere(profile->account);
+    if (const auto* gift = std::get_if<PlatformEvents::WorldGift>(&event)) {
+        RoomProtocol::Envelope tip;
+        if (RoomProtocol::decodeMessage(gift->tip, &tip))
+            m_house.worldGiftElsewhere(tip, gift->from, gift->to);
+    }
 }
 
 void RoomService::send(ConnectionId connection, const RoomProtocol::Envelope& message)

@@ -1,5 +1,7 @@
 #include "ServerConfig.h"
 
+#include <QSet>
+
 #include "HallProtocol.h"
 #include "IniFile.h"
 
@@ -53,8 +55,17 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
     const QCommandLineOption lucky(QStringLiteral("lucky-seed"),
                                    QStringLiteral("seed of the lucky gifts' draw (tests)"),
                                    QStringLiteral("number"));
-    parser.addOptions(
-        {config, db, hostOption, lobby, web, room, version, install, update, rate, lucky});
+    const QCommandLineOption roleOption(QStringLiteral("role"),
+                                        QStringLiteral("services to run: all, lobby or rooms"),
+                                        QStringLiteral("role"));
+    const QCommandLineOption roomsOption(
+        QStringLiteral("rooms"), QStringLiteral("rooms a room service serves, as 1001-1003,1010"),
+        QStringLiteral("list"));
+    const QCommandLineOption redisOption(QStringLiteral("redis"),
+                                         QStringLiteral("event bus of processes sharing the store"),
+                                         QStringLiteral("host:port"));
+    parser.addOptions({config, db, hostOption, lobby, web, room, version, install, update, rate,
+                       lucky, roleOption, roomsOption, redisOption});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -118,6 +129,29 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
             return false;
         }
     }
+    if (parser.isSet(roleOption)) {
+        const QString text = parser.value(roleOption);
+        if (text == QLatin1String("all"))
+            role = Role::All;
+        else if (text == QLatin1String("lobby"))
+            role = Role::Lobby;
+        else if (text == QLatin1String("rooms"))
+            role = Role::Rooms;
+        else {
+            *error = QStringLiteral("the role must be all, lobby or rooms");
+            return false;
+        }
+    }
+    if (parser.isSet(roomsOption)) {
+        const std::optional<QList<int32_t>> list = parseRoomList(parser.value(roomsOption));
+        if (!list) {
+            *error = QStringLiteral("the rooms must read like 1001-1003,1010");
+            return false;
+        }
+        rooms = *list;
+    }
+    if (parser.isSet(redisOption))
+        redis = parser.value(redisOption);
     if (parser.isSet(lucky)) {
         bool ok = false;
         luckySeed = parser.value(lucky).toULongLong(&ok);
@@ -147,6 +181,30 @@ bool ServerConfig::load(const QStringList& arguments, QString* error)
         return false;
     }
     return true;
+}
+
+std::optional<QList<int32_t>> parseRoomList(const QString& text)
+{
+    constexpr int MostRooms = 100000;
+    QList<int32_t> rooms;
+    QSet<int32_t> seen;
+    for (const QString& part : text.split(u',')) {
+        const QStringList ends = part.trimmed().split(u'-');
+        bool firstOk = false;
+        bool lastOk = false;
+        const int first = ends.first().toInt(&firstOk);
+        const int last = ends.size() == 2 ? ends.last().toInt(&lastOk) : first;
+        if (ends.size() > 2 || !firstOk || (ends.size() == 2 && !lastOk) || first <= 0 ||
+            last < first || rooms.size() + (last - first) >= MostRooms)
+            return std::nullopt;
+        for (int room = first; room <= last; ++room) {
+            if (!seen.contains(room)) {
+                seen.insert(room);
+                rooms.append(room);
+            }
+        }
+    }
+    return rooms;
 }
 
 QStringList ServerConfig::loginRoomServers() const

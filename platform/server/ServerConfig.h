@@ -6,12 +6,14 @@
 //   7400]
 //                 [--web-port 8080] [--room-port 10086] [--required-version 4.0.0.8]
 //                 [--install-dir FOLDER] [--update-dir FOLDER] [--update-rate KIB]
+//                 [--role all|lobby|rooms] [--rooms 1001-1003,1010] [--redis HOST:PORT]
 //
 // The INI file may also give [Server] Database, Host, LobbyPort, WebPort,
 // RoomPort, RequiredVersion, InstallDir; [Security] HashIterations; [Lobby] NetType;
 // [Profile] FaceCount; and
 // [RoomServers] Count with Server1..ServerN as "host,networktype".
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,21 @@
 
 struct ServerConfig
 {
+    // Which services the process runs: all of them; the lobby, bank and web
+    // services; or room services.
+    enum class Role
+    {
+        All,
+        Lobby,
+        Rooms,
+    };
+    Role role = Role::All;
+    // The rooms a room service serves; empty: every room of the store.
+    QList<int32_t> rooms;
+    // The event bus the processes sharing a store talk over ("host:port");
+    // empty: none, for a process on its own.
+    QString redis;
+
     QString database = QStringLiteral("tivano.db");
     QString host = QStringLiteral("127.0.0.1");
     uint16_t lobbyPort = 7400;
@@ -47,6 +64,12 @@ struct ServerConfig
     // on a bad value.
     bool load(const QStringList& arguments, QString* error);
 
+    bool servesLobby() const { return role != Role::Rooms; }
+    bool servesRooms() const { return role != Role::Lobby; }
+
     // The room server entries the login reply carries.
     QStringList loginRoomServers() const;
 };
+
+// "1001-1003,1010" as its room numbers, in order; nullopt when it is not such a list.
+std::optional<QList<int32_t>> parseRoomList(const QString& text);

@@ -246,6 +246,15 @@ const char* const Migrations[] = {
     );
     CREATE INDEX seals_by_end ON seals (ends_ms);
     )sql",
+    // Which process serves each room, and when it was last seen.
+    R"sql(
+    CREATE TABLE room_services (
+        room       INTEGER PRIMARY KEY REFERENCES rooms(number) ON DELETE CASCADE,
+        owner      TEXT NOT NULL,
+        port       INTEGER NOT NULL,
+        seen_ms    INTEGER NOT NULL
+    );
+    )sql",
 };
 
 } // namespace
@@ -841,4 +850,41 @@ bool SqliteStore::createRoom(const Room& r)
     for (int i = 0; i < 3; ++i)
         insert.bind(24 + i, r.notices[i]);
     return insert.run();
+}
+
+bool SqliteStore::claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
+                            int64_t staleBeforeMs)
+{
+    std::lock_guard lock(m_mutex);
+    Statement claim(m_db, StoreRows::ClaimRoom);
+    claim.bind(1, room).bind(2, owner).bind(3, port).bind(4, nowMs).bind(5, staleBeforeMs);
+    return claim.run() && sqlite3_changes(m_db) == 1;
+}
+
+bool SqliteStore::renewClaims(const QString& owner, int64_t nowMs)
+{
+    std::lock_guard lock(m_mutex);
+    Statement renew(m_db, "UPDATE room_services SET seen_ms = ? WHERE owner = ?");
+    renew.bind(1, nowMs).bind(2, owner);
+    return renew.run();
+}
+
+bool SqliteStore::releaseClaims(const QString& owner)
+{
+    std::lock_guard lock(m_mutex);
+    Statement release(m_db, "DELETE FROM room_services WHERE owner = ?");
+    release.bind(1, owner);
+    return release.run();
+}
+
+QHash<int32_t, uint16_t> SqliteStore::servedRoomPorts(int64_t liveAfterMs)
+{
+    std::lock_guard lock(m_mutex);
+    Statement query(m_db, "SELECT room, port FROM room_services WHERE seen_ms > ?");
+    query.bind(1, liveAfterMs);
+    QHash<int32_t, uint16_t> ports;
+    while (query.step() == SQLITE_ROW)
+        ports.insert(static_cast<int32_t>(query.integer(0)),
+                     static_cast<uint16_t>(query.integer(1)));
+    return ports;
 }

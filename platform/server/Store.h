@@ -9,6 +9,7 @@
 #include "HallProtocol.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -214,6 +215,20 @@ public:
     // The rooms an account keeps among its favourites, in number order.
     virtual bool addFavourite(int32_t account, int32_t room) = 0;
     virtual QList<int32_t> favourites(int32_t account) = 0;
+
+    // Which process serves a room: a process claims each room before it
+    // serves it. The claim is taken when the room is free, already this
+    // owner's, or its owner was last seen before staleBeforeMs (a process
+    // that died); false when another live process holds it.
+    virtual bool claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
+                           int64_t staleBeforeMs) = 0;
+    // How long a claim outlives its process's last sign of life.
+    static constexpr int64_t ClaimLifetimeMs = 30000;
+    // The owner is alive: its claims are seen now.
+    virtual bool renewClaims(const QString& owner, int64_t nowMs) = 0;
+    virtual bool releaseClaims(const QString& owner) = 0;
+    // The port of each room a process seen since liveAfterMs serves.
+    virtual QHash<int32_t, uint16_t> servedRoomPorts(int64_t liveAfterMs) = 0;
 
     // One turn of the room service's writes, held until committed; see Batch.
     class Turn

@@ -24,6 +24,15 @@ inline constexpr const char RoomColumns[] =
     "allow_public_chat, allow_private_chat, allow_temp_notice, show_enter_leave, "
     "reserved_settings, welcome, notice1, notice2, notice3";
 
+// Takes a room for an owner: ?1 room, ?2 owner, ?3 port, ?4 now, ?5 the
+// time before which an owner not seen since is gone. One row changes when
+// the claim is taken.
+inline constexpr const char ClaimRoom[] =
+    "INSERT INTO room_services (room, owner, port, seen_ms) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (room) DO UPDATE SET owner = excluded.owner, port = excluded.port, "
+    "seen_ms = excluded.seen_ms "
+    "WHERE room_services.owner = excluded.owner OR room_services.seen_ms < $5";
+
 template <typename Row> Account readAccount(const Row& row)
 {
     Account a;

@@ -1,5 +1,7 @@
 #include "WebService.h"
 
+#include <QDateTime>
+
 #include "Digest.h"
 #include "FileBody.h"
 #include "Gbk.h"
@@ -154,29 +156,41 @@ void WebService::addRoutes()
         if (visitor && !PasswordVerifier::check(visitor->verifier,
                                                 textParameter(query, QStringLiteral("UserPass"))))
             visitor.reset();
-        return html(
-            WebPages::hallPage(m_database.areas(), m_database.rooms(), m_roomPort, visitor));
+        return html(WebPages::hallPage(m_database.areas(), linkedRooms(), m_roomPort, visitor));
     });
     m_server.route("/area", [this](const QHttpServerRequest& request) {
         const int id = intParameter(request.query(), QStringLiteral("id"));
         for (const Area& area : m_database.areas()) {
             if (area.id == id)
-                return html(WebPages::areaPage(area, m_database.rooms(), m_roomPort));
+                return html(WebPages::areaPage(area, linkedRooms(), m_roomPort));
         }
         return html(WebPages::infoPage(QStringLiteral("大厅"), QStringLiteral("没有这个分区。")),
                     QHttpServerResponse::StatusCode::NotFound);
     });
     m_server.route("/search", [this](const QHttpServerRequest& request) {
         return html(WebPages::searchPage(textParameter(request.query(), QStringLiteral("key")),
-                                         m_database.rooms(), m_roomPort));
+                                         linkedRooms(), m_roomPort));
     });
     m_server.route("/navigation", [this] {
         return QHttpServerResponse(QByteArrayLiteral("application/javascript; charset=utf-8"),
-                                   WebPages::navigationData(m_database.areas(), m_database.rooms(),
+                                   WebPages::navigationData(m_database.areas(), linkedRooms(),
                                                             m_onlineCounts(), webBase()));
     });
     m_server.route("/register",
                    [this](const QHttpServerRequest& request) { return registration(request); });
+}
+
+QList<Room> WebService::linkedRooms()
+{
+    QList<Room> rooms = m_database.rooms();
+    // A room another process serves is entered on that process's port.
+    const QHash<int32_t, uint16_t> served =
+        m_database.servedRoomPorts(QDateTime::currentMSecsSinceEpoch() - Store::ClaimLifetimeMs);
+    for (Room& room : rooms) {
+        if (room.port == 0)
+            room.port = served.value(room.number, 0);
+    }
+    return rooms;
 }
 
 QHttpServerResponse WebService::registration(const QHttpServerRequest& request)

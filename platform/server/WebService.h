@@ -5,14 +5,13 @@
 // guest accounts) and the simple pages the client's buttons open.
 
 #include "ServerConfig.h"
+#include "Store.h"
 
 #include <QHash>
 #include <QHttpServer>
 
 #include <functional>
 #include <memory>
-
-class Store;
 
 class WebService
 {
@@ -32,6 +31,8 @@ private:
     QHttpServerResponse registration(const QHttpServerRequest& request);
     QHttpServerResponse createGuest(int promotion);
     QString webBase() const;
+    // The store's rooms, each with the port of the process that serves it.
+    QList<Room> linkedRooms();
 
     Store& m_database;
     const ServerConfig& m_config;

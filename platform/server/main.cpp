@@ -1,16 +1,22 @@
-// tivano-server: the platform's lobby, bank, room and web services on one machine.
-// Prints "ready lobby=N web=N room=N" once every service is bound, logs to
-// stderr and ends cleanly on SIGINT or SIGTERM.
+// tivano-server: the platform's lobby, bank, room and web services, all in
+// one process (--role all) or spread over processes that share a PostgreSQL
+// store and a Redis bus (--role lobby, --role rooms --rooms LIST).
+// Prints "ready lobby=N web=N room=N" once its services are bound (0 for a
+// service it does not run), logs to stderr and ends cleanly on SIGINT or SIGTERM.
 
 #include "DemoData.h"
 #include "LobbyService.h"
+#include "OnlineBoard.h"
+#include "PlatformBus.h"
 #include "RoomService.h"
 #include "ServerConfig.h"
 #include "StoreOpener.h"
 #include "WebService.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QSocketNotifier>
+#include <QSysInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -54,12 +60,47 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    RoomService rooms(database, config);
-    LobbyService lobby(database, config, [&rooms](int32_t account, int32_t gold, int32_t score) {
-        rooms.balanceChanged(account, gold, score);
-    });
-    WebService web(database, config, [&rooms] { return rooms.onlineCounts(); });
-    if (!lobby.start(&error) || !rooms.start(&error) || !web.start(rooms.port(), &error)) {
+    // Events between the processes sharing the store, when there is a bus.
+    OnlineBoard online;
+    std::unique_ptr<RoomService> rooms;
+    std::unique_ptr<PlatformBus> bus;
+    if (!config.redis.isEmpty()) {
+        const QString self =
+            QStringLiteral("%1/%2").arg(QSysInfo::machineHostName()).arg(::getpid());
+        bus = std::make_unique<PlatformBus>(
+            self,
+            [&rooms, &online](const PlatformEvents::Message& message) {
+                if (const auto* counts = std::get_if<PlatformEvents::Online>(&message.event))
+                    online.report(message.from, counts->counts,
+                                  QDateTime::currentMSecsSinceEpoch());
+                else if (rooms)
+                    rooms->eventArrived(message.event);
+            },
+            [&rooms] {
+                if (rooms)
+                    rooms->republish();
+            });
+    }
+    if (config.servesRooms())
+        rooms = std::make_unique<RoomService>(database, config, bus.get());
+    std::unique_ptr<LobbyService> lobby;
+    std::unique_ptr<WebService> web;
+    if (config.servesLobby()) {
+        lobby = std::make_unique<LobbyService>(
+            database, config, [&rooms, &bus](int32_t account, int32_t gold, int32_t score) {
+                if (rooms)
+                    rooms->balanceChanged(account, gold, score);
+                if (bus)
+                    bus->publish(PlatformEvents::Balance{account, gold, score});
+            });
+        web = std::make_unique<WebService>(database, config, [&rooms, &online] {
+            return online.counts(QDateTime::currentMSecsSinceEpoch(),
+                                 rooms ? rooms->onlineCounts() : QHash<int32_t, int>());
+        });
+    }
+    if ((bus && !bus->start(config.redis, &error)) || (rooms && !rooms->start(&error)) ||
+        (lobby && !lobby->start(&error)) ||
+        (web && !web->start(rooms ? rooms->port() : config.roomPort, &error))) {
         qCritical().noquote() << error;
         return 1;
     }
@@ -76,13 +117,18 @@ int main(int argc, char* argv[])
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    std::printf("ready lobby=%u web=%u room=%u\n", lobby.port(), web.port(), rooms.port());
+    std::printf("ready lobby=%u web=%u room=%u\n", lobby ? lobby->port() : 0u,
+                web ? web->port() : 0u, rooms ? rooms->port() : 0u);
     std::fflush(stdout);
     qInfo().noquote() << "serving on" << config.host;
 
     const int result = application.exec();
     qInfo() << "shutting down";
-    rooms.stop();
-    lobby.stop();
+    if (rooms)
+        rooms->stop();
+    if (lobby)
+        lobby->stop();
+    if (bus)
+        bus->stop();
     return result;
 }

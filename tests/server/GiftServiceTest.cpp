@@ -245,6 +245,7 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
     }
     // Back to the ledger as it was, with one charge in it.
     const char* older = TestStores::onPostgres() ? R"sql(
+        DROP TABLE room_services;
         DROP TABLE seals;
         DROP TABLE ledger;
         CREATE TABLE ledger (
@@ -260,6 +261,7 @@ TEST(LedgerMigration, KeepsTheRowsAndOneRowPerRequest)
         DELETE FROM schema_version WHERE version > 5;
     )sql"
                                                  : R"sql(
+        DROP TABLE room_services;
         DROP TABLE seals;
         DROP TABLE ledger;
         CREATE TABLE ledger (

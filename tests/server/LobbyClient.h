@@ -13,10 +13,10 @@
 class LobbyClient
 {
 public:
-    explicit LobbyClient(uint16_t port)
+    explicit LobbyClient(uint16_t port, const char* host = "127.0.0.1")
     {
         m_peer.Startup(1);
-        m_connection = m_peer.Connect("127.0.0.1", port);
+        m_connection = m_peer.Connect(host, port);
         auto accepted = next(std::chrono::seconds(10));
         connected = accepted && accepted->data[0] == net::PacketId::ConnectionAccepted;
     }
