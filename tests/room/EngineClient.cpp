@@ -228,3 +228,12 @@ void EngineClient::OnTitlesReset()
 {
     record("OnTitlesReset", {});
 }
+
+bool EngineClient::seesUser(int64_t uid) const
+{
+    for (const EngineEvent& event : eventsNamed(QStringLiteral("OnUserEnter"))) {
+        if (event.numbers[0] == uid)
+            return true;
+    }
+    return false;
+}

@@ -53,6 +53,8 @@ public:
     // Waits (running the event loop) until an event of that name is recorded.
     bool waitFor(const QString& name, int timeoutMs = 10000) const;
     void clearEvents() { m_events.clear(); }
+    // Whether the room told this client of the user (OnUserEnter).
+    bool seesUser(int64_t uid) const;
 
     // Called after an event is recorded, inside the sink call.
     std::function<void(const EngineEvent&)> onEvent;

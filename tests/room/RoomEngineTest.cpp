@@ -60,15 +60,6 @@ void sendChat(EngineClient& client, int32_t to, const QString& toNick, bool whis
                               text.constData());
 }
 
-bool hasUser(const EngineClient& client, int64_t uid)
-{
-    for (const EngineEvent& event : client.eventsNamed("OnUserEnter")) {
-        if (event.numbers[0] == uid)
-            return true;
-    }
-    return false;
-}
-
 // Messages of a kind whose HTML holds the fragment.
 int messagesWith(const EngineClient& client, int64_t kind, const QString& fragment)
 {
@@ -129,7 +120,7 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
     EXPECT_EQ(entered.numbers[0], 1001);
     EXPECT_EQ(entered.numbers[1], 100000); // gold
     EXPECT_EQ(entered.numbers[2], 2000);   // score
-    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10001); })) << "the user sees itself";
+    ASSERT_TRUE(waitUntil([&] { return demo.seesUser(10001); })) << "the user sees itself";
     EXPECT_TRUE(waitUntil(
         [&] { return demo.has("OnRoomNote") && demo.eventsNamed("OnRollingTip").size() == 2; }));
 
@@ -142,8 +133,8 @@ TEST_F(RoomEngine, UsersEnterSeeEachOtherChatAndLeave)
 
     EngineClient demo2;
     ASSERT_TRUE(enterRoom(demo2, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(demo2, 10001) && hasUser(demo2, 10002); }));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return demo2.seesUser(10001) && demo2.seesUser(10002); }));
+    ASSERT_TRUE(waitUntil([&] { return demo.seesUser(10002); }));
     EXPECT_TRUE(waitUntil([&] {
         return messagesWith(demo, 3, QStringLiteral("演示用户二(10002)")) == 1;
     })) << "the entering line";
@@ -258,7 +249,7 @@ TEST_F(RoomEngine, RefusedChatTextsNeverReachOthers)
     EngineClient listener;
     ASSERT_TRUE(enterRoom(sender, 1001, 10001));
     ASSERT_TRUE(enterRoom(listener, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(sender, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return sender.seesUser(10002); }));
     listener.clearEvents();
 
     const QByteArray refused[] = {
@@ -313,11 +304,11 @@ TEST_F(RoomEngine, HiddenStaffAreSeenByStaffOnly)
     ASSERT_TRUE(enterRoom(demo, 1001, 10001));
     EngineClient service;
     ASSERT_TRUE(enterRoom(service, 1001, 10007));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(service, 10006) && hasUser(service, 10001); }));
+    ASSERT_TRUE(waitUntil([&] { return service.seesUser(10006) && service.seesUser(10001); }));
     EXPECT_EQ(service.eventsNamed("OnUserEnter").front().numbers[7], 1) << "marked hidden";
-    ASSERT_TRUE(waitUntil([&] { return hasUser(demo, 10007); }));
-    EXPECT_FALSE(hasUser(demo, 10006));
-    EXPECT_TRUE(hasUser(patrol, 10001));
+    ASSERT_TRUE(waitUntil([&] { return demo.seesUser(10007); }));
+    EXPECT_FALSE(demo.seesUser(10006));
+    EXPECT_TRUE(patrol.seesUser(10001));
 
     // The hall counts the visible users only.
     QNetworkAccessManager network;
@@ -437,7 +428,7 @@ TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)
     ASSERT_TRUE(enterRoom(watcher, 1001, 10002));
     EngineClient first;
     ASSERT_TRUE(enterRoom(first, 1001, 10001));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(watcher, 10001); }));
+    ASSERT_TRUE(waitUntil([&] { return watcher.seesUser(10001); }));
     watcher.clearEvents();
 
     EngineClient second;
@@ -446,7 +437,7 @@ TEST_F(RoomEngine, ASecondEntryReplacesTheFirst)
     const EngineEvent dismissed = first.eventsNamed("OnDisconnected").front();
     EXPECT_EQ(dismissed.numbers[0], 0);
     EXPECT_TRUE(dismissed.texts[0].contains(QStringLiteral("别处")));
-    EXPECT_TRUE(waitUntil([&] { return hasUser(second, 10002); }));
+    EXPECT_TRUE(waitUntil([&] { return second.seesUser(10002); }));
 
     // The others see no leave and no second entry; the new session chats.
     sendChat(second, 0, {}, false, false, chatText(QStringLiteral("换了地方")));
@@ -501,7 +492,7 @@ TEST_P(ServerLoss, GivesCodeOneAndTheReconnectionEntersAgain)
             return false;
         },
         20000));
-    EXPECT_TRUE(waitUntil([&] { return hasUser(client, 10001); }));
+    EXPECT_TRUE(waitUntil([&] { return client.seesUser(10001); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ServerLoss, ::testing::Values(true, false),
@@ -607,7 +598,7 @@ TEST_F(RoomEngine, RankAndBanChangesReachEveryoneWithTheRecordsAhead)
     ASSERT_TRUE(enterRoom(target, 1001, 10002));
     EngineClient witness;
     ASSERT_TRUE(enterRoom(witness, 1001, 10001));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(manager, 10001) && hasUser(target, 10001); }));
+    ASSERT_TRUE(waitUntil([&] { return manager.seesUser(10001) && target.seesUser(10001); }));
 
     int16_t ownTypeAtEvent = 0;
     target.onEvent = [&](const EngineEvent& event) {
@@ -654,7 +645,7 @@ TEST_F(RoomEngine, OperationsBeyondTheRankAreRefusedByTheService)
     ASSERT_TRUE(enterRoom(user, 1001, 10001));
     EngineClient other;
     ASSERT_TRUE(enterRoom(other, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(user, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return user.seesUser(10002); }));
     other.clearEvents();
     user.clearEvents();
     // Whatever the menu would have shown, a registered user may do none of these.
@@ -681,7 +672,7 @@ TEST_F(RoomEngine, AnOwnersSaveReachesEveryoneAndOutlivesARestart)
     ASSERT_TRUE(enterRoom(owner, 1001, 10003));
     EngineClient user;
     ASSERT_TRUE(enterRoom(user, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(owner, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return owner.seesUser(10002); }));
     // The entry's own note may still be on its way: let it arrive before clearing.
     ASSERT_TRUE(user.waitFor("OnRoomNote"));
     user.clearEvents();
@@ -742,7 +733,7 @@ TEST_F(RoomEngine, EveryBroadcastRefusalComesBackAsANotice)
     ASSERT_TRUE(enterRoom(vip, 1001, 10005));
     EngineClient service;
     ASSERT_TRUE(enterRoom(service, 1001, 10007));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(user, 10007); }));
+    ASSERT_TRUE(waitUntil([&] { return user.seesUser(10007); }));
     struct Case
     {
         EngineClient* from;
@@ -795,7 +786,7 @@ TEST_F(RoomEngine, BroadcastsReachEveryoneAndTheBalanceIsInTheRecordFirst)
     ASSERT_TRUE(enterRoom(manager, 1001, 10004));
     EngineClient service;
     ASSERT_TRUE(enterRoom(service, 1001, 10007));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(witness, 10007); }));
+    ASSERT_TRUE(waitUntil([&] { return witness.seesUser(10007); }));
     int32_t goldAtEvent = 0;
     vip.onEvent = [&](const EngineEvent& event) {
         if (event.name == "OnBalance")
@@ -915,7 +906,7 @@ TEST_F(RoomEngine, AGiftMovesItsPriceAndReachesTheRoomAndBothParties)
     ASSERT_TRUE(enterRoom(taker, 1001, 10002));
     EngineClient manager;
     ASSERT_TRUE(enterRoom(manager, 1001, 10004));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10004) && hasUser(manager, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return giver.seesUser(10004) && manager.seesUser(10002); }));
     giver.engine()->SendGift(10002, 101, 520, "", 0); // 玫瑰, 10 gold each
     for (EngineClient* client : {&giver, &taker, &manager})
         ASSERT_TRUE(
@@ -943,7 +934,7 @@ TEST_F(RoomEngine, EveryGiftRefusalMovesNothing)
     ASSERT_TRUE(enterRoom(giver, 1001, 10005));
     EngineClient taker;
     ASSERT_TRUE(enterRoom(taker, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return giver.seesUser(10002); }));
     {
         // The receiver's score just below the top, written straight into the store.
         sqlite3* db = nullptr;
@@ -1014,7 +1005,7 @@ TEST_F(RoomEngine, GiftsAndBankMovesTogetherKeepEveryAccountExact)
     ASSERT_TRUE(enterRoom(first, 1001, 10005));
     EngineClient second;
     ASSERT_TRUE(enterRoom(second, 1001, 10009));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(first, 10009) && hasUser(second, 10005); }));
+    ASSERT_TRUE(waitUntil([&] { return first.seesUser(10009) && second.seesUser(10005); }));
     Account start[2];
     {
         SqliteStore store;
@@ -1085,7 +1076,7 @@ TEST_F(RoomEngine, AKilledServiceLosesNoGiftItTold)
     ASSERT_TRUE(enterRoom(giver, 1001, 10005));
     EngineClient taker;
     ASSERT_TRUE(enterRoom(taker, 1001, 10002));
-    ASSERT_TRUE(waitUntil([&] { return hasUser(giver, 10002); }));
+    ASSERT_TRUE(waitUntil([&] { return giver.seesUser(10002); }));
     for (int i = 0; i < 500; ++i)
         giver.engine()->SendGift(10002, 101, 1, "", 0);
     ASSERT_TRUE(waitUntil([&] { return giver.eventsNamed("OnGift").size() >= 50; }));

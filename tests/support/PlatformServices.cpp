@@ -127,7 +127,9 @@ RedisProcess::~RedisProcess()
 
 bool RedisProcess::start(QString* error)
 {
-    m_port = freePort();
+    // Started again, it keeps its port: its clients reconnect where they were.
+    if (m_port == 0)
+        m_port = freePort();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("redis-server"),
                     {"--port", QString::number(m_port), "--bind", "127.0.0.1", "--save", "",

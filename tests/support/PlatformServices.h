@@ -50,6 +50,7 @@ public:
     RedisProcess(const RedisProcess&) = delete;
     RedisProcess& operator=(const RedisProcess&) = delete;
 
+    // Starts the server; again after stop(), on the same port.
     bool start(QString* error);
     void stop();
     uint16_t port() const { return m_port; }
