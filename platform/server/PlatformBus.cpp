@@ -61,6 +61,7 @@ bool PlatformBus::start(const QString& address, QString* error)
     m_port = parts->second;
     m_stopping = false;
     m_listener = std::thread([this] { listen(); });
+    m_sender = std::thread([this] { sendQueued(); });
     return true;
 }
 
@@ -76,7 +77,12 @@ void PlatformBus::stop()
     m_wake.notify_all();
     if (m_listener.joinable())
         m_listener.join();
-    const std::lock_guard lock(m_publishMutex);
+    {
+        const std::lock_guard lock(m_queueMutex);
+        m_queued.notify_all();
+    }
+    if (m_sender.joinable())
+        m_sender.join();
     if (m_publisher)
         redisFree(m_publisher);
     m_publisher = nullptr;
@@ -98,9 +104,18 @@ void PlatformBus::listen()
         redisContext* context = redisConnectWithTimeout(m_host.constData(), m_port, {1, 0});
         Reply subscribed;
         if (context && !context->err) {
+            {
+                // stop() can end a subscription that hangs from here on.
+                const std::lock_guard lock(m_listenMutex);
+                m_listenSocket = context->fd;
+            }
             redisEnableKeepAlive(context);
+            redisSetTimeout(context, {2, 0});
             subscribed.reset(static_cast<redisReply*>(
                 redisCommand(context, "SUBSCRIBE %s", PlatformEvents::Channel)));
+            // Subscribed, the listener waits for messages however long they take.
+            if (subscribed)
+                redisSetTimeout(context, {0, 0});
         }
         if (!subscribed || subscribed->type != REDIS_REPLY_ARRAY) {
             if (!toldDown) {
@@ -109,15 +124,15 @@ void PlatformBus::listen()
                     << (context && context->err ? context->errstr : "") << "; trying again";
                 toldDown = true;
             }
+            {
+                const std::lock_guard lock(m_listenMutex);
+                m_listenSocket = -1;
+            }
             if (context)
                 redisFree(context);
             pause(backOffMs);
             backOffMs = std::min(backOffMs * 2, LongestBackOffMs);
             continue;
-        }
-        {
-            const std::lock_guard lock(m_listenMutex);
-            m_listenSocket = context->fd;
         }
         if (m_stopping) // stop() may have come before the socket was known
             ::shutdown(context->fd, SHUT_RDWR);
@@ -166,32 +181,64 @@ void PlatformBus::deliver(const QByteArray& payload)
 
 void PlatformBus::publish(const PlatformEvents::Event& event)
 {
-    const QByteArray payload = PlatformEvents::encode({m_self, event});
-    const std::lock_guard lock(m_publishMutex);
-    if (!m_publisher) {
-        // Without Redis, an attempt a second at most: the room thread publishes.
-        const int64_t now = nowMs();
-        if (now < m_nextPublishAttemptMs) {
-            ++m_dropped;
-            return;
-        }
-        m_publisher = redisConnectWithTimeout(m_host.constData(), m_port, {0, 200000});
-        if (!m_publisher || m_publisher->err) {
-            if (m_publisher)
-                redisFree(m_publisher);
-            m_publisher = nullptr;
-            m_nextPublishAttemptMs = now + PublishRetryMs;
-            ++m_dropped;
-            return;
-        }
-        redisSetTimeout(m_publisher, {1, 0});
-    }
-    const Reply published(static_cast<redisReply*>(
-        redisCommand(m_publisher, "PUBLISH %s %b", PlatformEvents::Channel, payload.constData(),
-                     static_cast<size_t>(payload.size()))));
-    if (!published || published->type == REDIS_REPLY_ERROR) {
+    QByteArray payload = PlatformEvents::encode({m_self, event});
+    const std::lock_guard lock(m_queueMutex);
+    if (m_queue.size() >= MostQueued) {
         ++m_dropped;
-        redisFree(m_publisher);
+        return;
+    }
+    m_queue.push_back(std::move(payload));
+    m_queued.notify_one();
+}
+
+redisContext* PlatformBus::publisher()
+{
+    if (m_publisher)
+        return m_publisher;
+    // Without Redis, an attempt a second at most.
+    const int64_t now = nowMs();
+    if (now < m_nextPublishAttemptMs)
+        return nullptr;
+    m_publisher = redisConnectWithTimeout(m_host.constData(), m_port, {0, 500000});
+    if (!m_publisher || m_publisher->err) {
+        if (m_publisher)
+            redisFree(m_publisher);
         m_publisher = nullptr;
+        m_nextPublishAttemptMs = now + PublishRetryMs;
+        return nullptr;
+    }
+    redisSetTimeout(m_publisher, {1, 0});
+    return m_publisher;
+}
+
+void PlatformBus::sendQueued()
+{
+    while (true) {
+        QByteArray payload;
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queued.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            payload = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        // A connection that went since the last event is made again once.
+        bool sent = false;
+        for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+            redisContext* context = publisher();
+            if (!context)
+                break;
+            const Reply published(static_cast<redisReply*>(
+                redisCommand(context, "PUBLISH %s %b", PlatformEvents::Channel, payload.constData(),
+                             static_cast<size_t>(payload.size()))));
+            sent = published && published->type != REDIS_REPLY_ERROR;
+            if (!sent) {
+                redisFree(m_publisher);
+                m_publisher = nullptr;
+            }
+        }
+        if (!sent)
+            ++m_dropped;
     }
 }

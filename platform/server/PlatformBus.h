@@ -5,8 +5,10 @@
 // every well-formed event of another process to the receiver (on that
 // thread); malformed messages are dropped and counted. A lost Redis is
 // logged and reconnected with back-off; once back, the reconnected callback
-// runs so the process can publish again what the others need. Events
-// published while Redis is away are lost (money is in the store).
+// runs so the process can publish again what the others need. Publishing
+// only queues the event (a bounded queue) for a thread of its own, so a
+// slow or dead Redis never holds up a room. Events published while Redis is
+// away are lost (money is in the store).
 
 #include "PlatformEvents.h"
 
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -39,8 +42,10 @@ public:
     bool start(const QString& address, QString* error);
     void stop();
 
-    // Any thread; dropped (and counted) while Redis cannot be reached.
+    // Any thread; dropped (and counted) while Redis cannot be reached or
+    // when MostQueued wait already.
     void publish(const PlatformEvents::Event& event);
+    static constexpr size_t MostQueued = 10000;
 
     const QString& self() const { return m_self; }
     uint64_t malformedCount() const { return m_malformed; }
@@ -52,6 +57,9 @@ public:
 
 private:
     void listen();
+    void sendQueued();
+    // The publishing connection, made when there is none; nullptr while Redis is away.
+    redisContext* publisher();
     void deliver(const QByteArray& payload);
     // Sleeps up to the back-off, less when stopping.
     void pause(int milliseconds);
@@ -71,7 +79,10 @@ private:
     int m_listenSocket = -1;
     std::thread m_listener;
 
-    std::mutex m_publishMutex;
-    redisContext* m_publisher = nullptr;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queued;
+    std::deque<QByteArray> m_queue;
+    std::thread m_sender;
+    redisContext* m_publisher = nullptr; // the sender thread's
     int64_t m_nextPublishAttemptMs = 0;
 };

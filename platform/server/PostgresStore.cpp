@@ -139,6 +139,8 @@ const char SerializationFailure[] = "40001";
 const char DeadlockDetected[] = "40P01";
 const char UniqueViolation[] = "23505";
 const char ConnectionLost[] = "08006";
+// A failure libpq reported without a state, on a connection still up.
+const char InternalError[] = "XX000";
 
 // Schema versions, applied in order; schema_version records how far a
 // database got. The same steps as the SQLite file's, in PostgreSQL's SQL.
@@ -328,10 +330,10 @@ private:
     void fail(const PGresult* result)
     {
         const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-        if (PQstatus(m_connection) != CONNECTION_OK || !state)
+        if (PQstatus(m_connection) != CONNECTION_OK)
             m_state = ConnectionLost;
         else
-            m_state = state;
+            m_state = state ? QByteArray(state) : QByteArray(InternalError);
     }
 
     PGconn* m_connection;
@@ -357,8 +359,31 @@ bool PostgresStore::connected()
 {
     if (PQstatus(m_connection) == CONNECTION_OK)
         return true;
+    // A new session has no transaction: an open turn's writes are gone.
+    if (m_turn == TurnState::Open)
+        m_turn = TurnState::Lost;
     PQreset(m_connection);
     return PQstatus(m_connection) == CONNECTION_OK;
+}
+
+bool PostgresStore::commitOpenTransaction()
+{
+    if (PQtransactionStatus(m_connection) != PQTRANS_INTRANS) {
+        if (PQstatus(m_connection) == CONNECTION_OK)
+            PQclear(PQexec(m_connection, "ROLLBACK"));
+        return false;
+    }
+    const Result committed(PQexec(m_connection, "COMMIT"));
+    // An aborted transaction answers COMMIT with ROLLBACK.
+    return PQresultStatus(committed.get()) == PGRES_COMMAND_OK &&
+           std::strcmp(PQcmdStatus(committed.get()), "COMMIT") == 0;
+}
+
+void PostgresStore::endFailedTransaction()
+{
+    if (PQstatus(m_connection) == CONNECTION_OK &&
+        PQtransactionStatus(m_connection) != PQTRANS_IDLE)
+        PQclear(PQexec(m_connection, "ROLLBACK"));
 }
 
 template <typename T, typename Body>
@@ -370,6 +395,12 @@ T PostgresStore::run(Body body, T refused, bool transaction, bool repeatable)
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         if (attempt > 0) // 40, 80, 160, 320 ms
             std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
+        // A turn whose transaction went is lost as a whole: the rest of its
+        // work is refused, not done on its own.
+        if (m_turn == TurnState::Lost) {
+            lastError = QStringLiteral("the turn's transaction was lost");
+            break;
+        }
         if (!m_connection || !connected()) {
             lastError = m_connection ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()
                                      : QStringLiteral("not open");
@@ -389,44 +420,43 @@ T PostgresStore::run(Body body, T refused, bool transaction, bool repeatable)
             return state == SerializationFailure || state == DeadlockDetected ||
                    state == ConnectionLost || (repeatable && state == UniqueViolation);
         };
-        if (begin && !work.command(begin)) {
-            if (inTurn && work.connectionLost())
-                m_turn = TurnState::Lost;
-            if (again())
-                continue;
-            break;
-        }
-        T value = body(work);
+        T value = refused;
         bool atEnd = false;
-        if (end && !work.failed()) {
-            atEnd = true;
-            work.command(end);
+        if (!begin || work.command(begin)) {
+            value = body(work);
+            if (end && !work.failed()) {
+                atEnd = true;
+                work.command(end);
+            }
         }
         if (!work.failed())
             return value;
         if (inTurn) {
             if (work.connectionLost()) {
-                // The turn's writes went with the connection; this run goes
-                // on its own next time, and the turn reports them lost.
                 m_turn = TurnState::Lost;
             } else {
-                PQclear(PQexec(m_connection, "ROLLBACK TO SAVEPOINT move; RELEASE SAVEPOINT move"));
-                // A deadlock with another process: the turn lets go of the
-                // rows it holds (committing its moves so far) before trying again.
-                if (work.state() == DeadlockDetected || work.state() == SerializationFailure)
+                const Result undone(
+                    PQexec(m_connection, "ROLLBACK TO SAVEPOINT move; RELEASE SAVEPOINT move"));
+                if (PQresultStatus(undone.get()) != PGRES_COMMAND_OK) {
+                    endFailedTransaction();
+                    m_turn = TurnState::Lost;
+                } else if (work.state() == DeadlockDetected ||
+                           work.state() == SerializationFailure) {
+                    // A deadlock with another process: the turn lets go of
+                    // the rows it holds (committing its moves so far) first.
                     restartTurn();
+                }
             }
             if (!again())
                 break;
             continue;
         }
-        const bool commitUnseen = transaction && atEnd && work.connectionLost();
-        if (transaction && !work.connectionLost())
-            PQclear(PQexec(m_connection, "ROLLBACK"));
+        endFailedTransaction();
         if (!again())
             break;
         // A commit lost with the connection may have landed: only a
         // repeatable transaction (one its request ID guards) runs again.
+        const bool commitUnseen = transaction && atEnd && work.connectionLost();
         if (commitUnseen && !repeatable)
             break;
         resumed = resumed || commitUnseen;
@@ -437,8 +467,7 @@ T PostgresStore::run(Body body, T refused, bool transaction, bool repeatable)
 
 void PostgresStore::restartTurn()
 {
-    const Result committed(PQexec(m_connection, "COMMIT"));
-    if (PQresultStatus(committed.get()) != PGRES_COMMAND_OK) {
+    if (!commitOpenTransaction()) {
         m_turn = TurnState::Lost;
         return;
     }
@@ -461,21 +490,22 @@ public:
     }
     ~PostgresTurn() override
     {
-        if (m_store.m_turn == TurnState::Open)
-            PQclear(PQexec(m_store.m_connection, "ROLLBACK"));
+        if (m_store.m_turn != TurnState::None)
+            m_store.endFailedTransaction();
         m_store.m_turn = TurnState::None;
     }
 
     bool commit() override
     {
         const TurnState state = std::exchange(m_store.m_turn, TurnState::None);
-        if (state == TurnState::Lost)
+        if (state == TurnState::Lost) {
+            m_store.endFailedTransaction();
             return false;
+        }
         // Without a transaction every write committed on its own.
         if (state == TurnState::None)
             return true;
-        const Result committed(PQexec(m_store.m_connection, "COMMIT"));
-        return PQresultStatus(committed.get()) == PGRES_COMMAND_OK;
+        return m_store.commitOpenTransaction();
     }
 
 private:
@@ -486,7 +516,12 @@ private:
 bool PostgresStore::open(const QString& address, QString* error)
 {
     std::lock_guard lock(m_mutex);
-    m_connection = PQconnectdb(address.toUtf8().constData());
+    // A database that does not answer is given up on after a while rather
+    // than holding the services; the address may set another bound.
+    const QByteArray expanded = address.toUtf8();
+    const char* const keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* const values[] = {"5", expanded.constData(), nullptr};
+    m_connection = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(m_connection) != CONNECTION_OK) {
         if (error)
             *error = QString::fromUtf8(PQerrorMessage(m_connection)).trimmed();
@@ -660,7 +695,11 @@ bool carriedOut(PostgresStore::Work& work, const LedgerEntry& entry)
 }
 
 // The transfer's statements inside a transaction run by the caller.
-TransferOutcome transferIn(PostgresStore::Work& work, const LedgerEntry& entry)
+// seenBefore: whether the request was on the ledger at the first attempt
+// that looked (set then); a request found only after a commit the lost
+// connection hid is this call's own, answered as done.
+TransferOutcome transferIn(PostgresStore::Work& work, const LedgerEntry& entry,
+                           std::optional<bool>& seenBefore)
 {
     const Result locked = lockAccounts(work, entry.account, entry.receiver);
     const auto payer = lockedBalances(locked, entry.account);
@@ -670,8 +709,13 @@ TransferOutcome transferIn(PostgresStore::Work& work, const LedgerEntry& entry)
     if (entry.receiver != 0 && !(receiver = lockedBalances(locked, entry.receiver)))
         return {};
     const auto requestId = static_cast<int64_t>(entry.requestId);
-    if (carriedOut(work, entry)) {
-        if (!work.resumed())
+    const bool carried = carriedOut(work, entry);
+    if (work.failed())
+        return {};
+    if (!seenBefore)
+        seenBefore = carried;
+    if (carried) {
+        if (!work.resumed() || *seenBefore)
             return {TransferResult::Repeated, static_cast<int32_t>(payer->gold),
                     static_cast<int32_t>(payer->score)};
         // The earlier run committed it, unseen: answer as it would have.
@@ -733,7 +777,9 @@ std::optional<StampedSeal> liveSealIn(PostgresStore::Work& work, int32_t account
 
 TransferOutcome PostgresStore::transfer(const LedgerEntry& entry)
 {
-    return run([&](Work& work) { return transferIn(work, entry); }, TransferOutcome(), true, true);
+    std::optional<bool> seenBefore;
+    return run([&](Work& work) { return transferIn(work, entry, seenBefore); }, TransferOutcome(),
+               true, true);
 }
 
 std::optional<StampedSeal> PostgresStore::liveSeal(int32_t account, int64_t nowMs)
@@ -744,14 +790,20 @@ std::optional<StampedSeal> PostgresStore::liveSeal(int32_t account, int64_t nowM
 
 TransferOutcome PostgresStore::stampSeal(const LedgerEntry& entry, const StampedSeal& seal)
 {
+    std::optional<bool> seenBefore;
     return run(
         [&](Work& work) -> TransferOutcome {
             // The sealed account's row, locked first, guards its seal too.
             lockAccounts(work, entry.account, seal.account);
-            if (!carriedOut(work, entry) && liveSealIn(work, seal.account, entry.atMs))
+            // A request on the ledger is answered by the transfer, which moves nothing.
+            if (carriedOut(work, entry))
+                return transferIn(work, entry, seenBefore);
+            if (liveSealIn(work, seal.account, entry.atMs)) {
+                seenBefore = seenBefore.value_or(false);
                 return {TransferResult::SealTaken};
-            const TransferOutcome outcome = transferIn(work, entry);
-            if (outcome.result != TransferResult::Done || work.resumed())
+            }
+            const TransferOutcome outcome = transferIn(work, entry, seenBefore);
+            if (outcome.result != TransferResult::Done)
                 return outcome;
             work.command("INSERT INTO seals (account, seal_key, ends_ms) VALUES ($1, $2, $3) "
                          "ON CONFLICT (account) DO UPDATE "
@@ -764,19 +816,23 @@ TransferOutcome PostgresStore::stampSeal(const LedgerEntry& entry, const Stamped
 
 TransferOutcome PostgresStore::clearSeal(LedgerEntry entry)
 {
+    std::optional<bool> seenBefore;
     return run(
         [&](Work& work) -> TransferOutcome {
             lockAccounts(work, entry.account, entry.receiver);
+            // A request on the ledger is answered by the transfer, which moves nothing.
+            if (carriedOut(work, entry))
+                return transferIn(work, entry, seenBefore);
             const std::optional<StampedSeal> seal = liveSealIn(work, entry.receiver, entry.atMs);
             if (!seal) {
                 if (work.failed())
                     return {};
-                return carriedOut(work, entry) ? transferIn(work, entry)
-                                               : TransferOutcome{TransferResult::NoSeal};
+                seenBefore = seenBefore.value_or(false);
+                return {TransferResult::NoSeal};
             }
             LedgerEntry cleared = entry;
             cleared.gift = seal->key;
-            const TransferOutcome outcome = transferIn(work, cleared);
+            const TransferOutcome outcome = transferIn(work, cleared, seenBefore);
             if (outcome.result == TransferResult::Done)
                 work.command("DELETE FROM seals WHERE account = $1", Params(entry.receiver));
             return outcome;
@@ -1096,14 +1152,17 @@ bool PostgresStore::claimRoom(int32_t room, const QString& owner, uint16_t port,
         false, false);
 }
 
-bool PostgresStore::renewClaims(const QString& owner, int64_t nowMs)
+std::optional<QSet<int32_t>> PostgresStore::renewClaims(const QString& owner, int64_t nowMs)
 {
     return run(
-        [&](Work& work) {
-            return work.command("UPDATE room_services SET seen_ms = $1 WHERE owner = $2",
-                                Params(nowMs, owner));
+        [&](Work& work) -> std::optional<QSet<int32_t>> {
+            const Result rows = work.exec(StoreRows::RenewClaims, Params(nowMs, owner));
+            if (work.failed())
+                return std::nullopt;
+            const QList<int32_t> rooms = numbersIn(rows);
+            return QSet<int32_t>(rooms.begin(), rooms.end());
         },
-        false, false);
+        std::optional<QSet<int32_t>>(), false);
 }
 
 bool PostgresStore::releaseClaims(const QString& owner)

@@ -9,7 +9,8 @@
 // A serialization failure, a deadlock or a lost connection runs the
 // transaction again, a few times, then refuses it. A room turn is one
 // transaction, each move a savepoint in it; a deadlock with another process
-// commits the turn so far, so its locks go, and tries the move again.
+// commits the turn so far, so its locks go, and tries the move again. A turn
+// whose connection went is lost as a whole: the rest of its work is refused.
 
 #include "Store.h"
 
@@ -70,7 +71,7 @@ public:
     QList<int32_t> favourites(int32_t account) override;
     bool claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
                    int64_t staleBeforeMs) override;
-    bool renewClaims(const QString& owner, int64_t nowMs) override;
+    std::optional<QSet<int32_t>> renewClaims(const QString& owner, int64_t nowMs) override;
     bool releaseClaims(const QString& owner) override;
     QHash<int32_t, uint16_t> servedRoomPorts(int64_t liveAfterMs) override;
     std::unique_ptr<Turn> beginTurn() override;
@@ -87,6 +88,11 @@ private:
     bool connected();
     // Commits the open turn's moves so far and opens its transaction again.
     void restartTurn();
+    // Commits the transaction the connection is in; false (and rolled back)
+    // when it is not one that can commit, or the commit did not land.
+    bool commitOpenTransaction();
+    // Rolls back whatever transaction a failure left the connection in.
+    void endFailedTransaction();
 
     class PostgresTurn;
     enum class TurnState

@@ -104,6 +104,7 @@ bool RoomService::claimRooms(QString* error)
                                 "or missing");
         return false;
     }
+    m_claimed = served;
     m_house.setServedRooms(served);
     m_lastKeepAliveMs = now;
     return true;
@@ -115,11 +116,24 @@ void RoomService::keepAlive(int64_t now)
     const bool asked = m_republish.exchange(false);
     if (due) {
         if (sharesStore())
-            m_database.renewClaims(owner(), now);
+            renewClaims(now);
         m_lastKeepAliveMs = now;
     }
     if (m_bus && (due || asked))
         m_bus->publish(PlatformEvents::Online{m_house.onlineCounts()});
+}
+
+void RoomService::renewClaims(int64_t now)
+{
+    const std::optional<QSet<int32_t>> kept = m_database.renewClaims(owner(), now);
+    if (!kept || *kept == m_claimed)
+        return;
+    // Silent too long, this process lost rooms to another: it takes no one
+    // in them any more.
+    for (const int32_t room : m_claimed - *kept)
+        qCritical().noquote() << "room: room" << room << "was taken over by another process";
+    m_claimed = *kept;
+    m_house.setServedRooms(m_claimed);
 }
 
 bool RoomService::sharesStore() const
@@ -169,10 +183,14 @@ bool RoomService::turn()
     held.swap(m_held);
     std::vector<PlatformEvents::Event> events;
     events.swap(m_heldEvents);
-    // The others hear of the turn once its writes are kept.
-    if (stored && m_bus) {
-        for (const PlatformEvents::Event& event : events)
-            m_bus->publish(event);
+    // The others hear of the turn once its writes are kept. Of a lost turn
+    // they hear only which accounts to read again: part of it may have been
+    // kept (a deadlock commits a turn early), and such an event moves nothing.
+    if (m_bus) {
+        for (const PlatformEvents::Event& event : events) {
+            if (stored || !std::holds_alternative<PlatformEvents::WorldGift>(event))
+                m_bus->publish(event);
+        }
     }
     if (!stored) {
         // The turn's writes are gone, so what it said is dropped; its senders

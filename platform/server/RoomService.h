@@ -53,6 +53,8 @@ private:
     // Whether other processes may serve rooms of the same store: the rooms
     // are then claimed before they are served.
     bool sharesStore() const;
+    // Renews the claims; rooms another process took meanwhile are served no more.
+    void renewClaims(int64_t nowMs);
     // Every few seconds: the claims renewed and the counts published.
     void keepAlive(int64_t nowMs);
     // Takes up to MaxTurnPackets waiting packets in one batch of the store;
@@ -87,4 +89,5 @@ private:
     std::vector<PlatformEvents::Event> m_events; // waiting for the worker
     std::atomic<bool> m_republish{true};
     int64_t m_lastKeepAliveMs = 0;
+    QSet<int32_t> m_claimed; // the rooms this process holds in the store
 };

@@ -861,12 +861,18 @@ bool SqliteStore::claimRoom(int32_t room, const QString& owner, uint16_t port, i
     return claim.run() && sqlite3_changes(m_db) == 1;
 }
 
-bool SqliteStore::renewClaims(const QString& owner, int64_t nowMs)
+std::optional<QSet<int32_t>> SqliteStore::renewClaims(const QString& owner, int64_t nowMs)
 {
     std::lock_guard lock(m_mutex);
-    Statement renew(m_db, "UPDATE room_services SET seen_ms = ? WHERE owner = ?");
+    Statement renew(m_db, StoreRows::RenewClaims);
     renew.bind(1, nowMs).bind(2, owner);
-    return renew.run();
+    QSet<int32_t> kept;
+    int step;
+    while ((step = renew.step()) == SQLITE_ROW)
+        kept.insert(static_cast<int32_t>(renew.integer(0)));
+    if (step != SQLITE_DONE)
+        return std::nullopt;
+    return kept;
 }
 
 bool SqliteStore::releaseClaims(const QString& owner)

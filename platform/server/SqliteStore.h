@@ -55,7 +55,7 @@ public:
     QList<int32_t> favourites(int32_t account) override;
     bool claimRoom(int32_t room, const QString& owner, uint16_t port, int64_t nowMs,
                    int64_t staleBeforeMs) override;
-    bool renewClaims(const QString& owner, int64_t nowMs) override;
+    std::optional<QSet<int32_t>> renewClaims(const QString& owner, int64_t nowMs) override;
     bool releaseClaims(const QString& owner) override;
     QHash<int32_t, uint16_t> servedRoomPorts(int64_t liveAfterMs) override;
     std::unique_ptr<Turn> beginTurn() override;

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -224,8 +225,10 @@ public:
                            int64_t staleBeforeMs) = 0;
     // How long a claim outlives its process's last sign of life.
     static constexpr int64_t ClaimLifetimeMs = 30000;
-    // The owner is alive: its claims are seen now.
-    virtual bool renewClaims(const QString& owner, int64_t nowMs) = 0;
+    // The owner is alive: its claims are seen now. The rooms it still holds
+    // (another process may have taken one it was too long silent about);
+    // nullopt when the store could not say.
+    virtual std::optional<QSet<int32_t>> renewClaims(const QString& owner, int64_t nowMs) = 0;
     virtual bool releaseClaims(const QString& owner) = 0;
     // The port of each room a process seen since liveAfterMs serves.
     virtual QHash<int32_t, uint16_t> servedRoomPorts(int64_t liveAfterMs) = 0;

@@ -19,5 +19,6 @@ QString StoreShownName(const QString& database)
 {
     if (!PostgresStore::isAddress(database))
         return database;
-    return QUrl(database).toString(QUrl::RemovePassword);
+    // A password may also come as a parameter: none of them are shown.
+    return QUrl(database).toString(QUrl::RemovePassword | QUrl::RemoveQuery);
 }

@@ -33,6 +33,10 @@ inline constexpr const char ClaimRoom[] =
     "seen_ms = excluded.seen_ms "
     "WHERE room_services.owner = excluded.owner OR room_services.seen_ms < $5";
 
+// Renews an owner's claims: $1 now, $2 owner; the rooms still held.
+inline constexpr const char RenewClaims[] =
+    "UPDATE room_services SET seen_ms = $1 WHERE owner = $2 RETURNING room";
+
 template <typename Row> Account readAccount(const Row& row)
 {
     Account a;

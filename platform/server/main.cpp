@@ -33,6 +33,31 @@ void onSignal(int)
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+// The process's services, stopped in this order however main ends: the
+// rooms (whose worker publishes on the bus), the lobby, then the bus (whose
+// listener hands events to the rooms).
+struct Services
+{
+    OnlineBoard online;
+    std::unique_ptr<PlatformBus> bus;
+    std::unique_ptr<RoomService> rooms;
+    std::unique_ptr<LobbyService> lobby;
+    std::unique_ptr<WebService> web;
+
+    Services() = default;
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+    ~Services()
+    {
+        if (rooms)
+            rooms->stop();
+        if (lobby)
+            lobby->stop();
+        if (bus)
+            bus->stop();
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,42 +85,40 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    Services services;
+    auto& [online, bus, rooms, lobby, web] = services;
     // Events between the processes sharing the store, when there is a bus.
-    OnlineBoard online;
-    std::unique_ptr<RoomService> rooms;
-    std::unique_ptr<PlatformBus> bus;
     if (!config.redis.isEmpty()) {
         const QString self =
             QStringLiteral("%1/%2").arg(QSysInfo::machineHostName()).arg(::getpid());
         bus = std::make_unique<PlatformBus>(
             self,
-            [&rooms, &online](const PlatformEvents::Message& message) {
+            [&services](const PlatformEvents::Message& message) {
                 if (const auto* counts = std::get_if<PlatformEvents::Online>(&message.event))
-                    online.report(message.from, counts->counts,
-                                  QDateTime::currentMSecsSinceEpoch());
-                else if (rooms)
-                    rooms->eventArrived(message.event);
+                    services.online.report(message.from, counts->counts,
+                                           QDateTime::currentMSecsSinceEpoch());
+                else if (services.rooms)
+                    services.rooms->eventArrived(message.event);
             },
-            [&rooms] {
-                if (rooms)
-                    rooms->republish();
+            [&services] {
+                if (services.rooms)
+                    services.rooms->republish();
             });
     }
     if (config.servesRooms())
         rooms = std::make_unique<RoomService>(database, config, bus.get());
-    std::unique_ptr<LobbyService> lobby;
-    std::unique_ptr<WebService> web;
     if (config.servesLobby()) {
         lobby = std::make_unique<LobbyService>(
-            database, config, [&rooms, &bus](int32_t account, int32_t gold, int32_t score) {
-                if (rooms)
-                    rooms->balanceChanged(account, gold, score);
-                if (bus)
-                    bus->publish(PlatformEvents::Balance{account, gold, score});
+            database, config, [&services](int32_t account, int32_t gold, int32_t score) {
+                if (services.rooms)
+                    services.rooms->balanceChanged(account, gold, score);
+                if (services.bus)
+                    services.bus->publish(PlatformEvents::Balance{account, gold, score});
             });
-        web = std::make_unique<WebService>(database, config, [&rooms, &online] {
-            return online.counts(QDateTime::currentMSecsSinceEpoch(),
-                                 rooms ? rooms->onlineCounts() : QHash<int32_t, int>());
+        web = std::make_unique<WebService>(database, config, [&services] {
+            return services.online.counts(QDateTime::currentMSecsSinceEpoch(),
+                                          services.rooms ? services.rooms->onlineCounts()
+                                                         : QHash<int32_t, int>());
         });
     }
     if ((bus && !bus->start(config.redis, &error)) || (rooms && !rooms->start(&error)) ||
@@ -124,11 +147,5 @@ int main(int argc, char* argv[])
 
     const int result = application.exec();
     qInfo() << "shutting down";
-    if (rooms)
-        rooms->stop();
-    if (lobby)
-        lobby->stop();
-    if (bus)
-        bus->stop();
     return result;
 }

@@ -4,6 +4,7 @@
 #include "HallProtocol.h"
 #include "LobbyService.h"
 #include "PasswordVerifier.h"
+#include "ServerConfig.h"
 #include "TestStores.h"
 #include "TestSupport.h"
 #include "WebPages.h"
@@ -201,6 +202,42 @@ TEST_F(Stores, NewAccountsTakeTheNextNumberAndSurviveReopening)
     ASSERT_TRUE(reopened);
     EXPECT_TRUE(reopened->account(10020)->guest);
     EXPECT_EQ(reopened->account(10001)->bank, 50500);
+}
+
+TEST(ServerConfig, RoomListsReadAsRangesAndNumbers)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<QList<int32_t>> rooms;
+    } cases[] = {
+        {"1001", QList<int32_t>{1001}},
+        {"1001-1003", QList<int32_t>{1001, 1002, 1003}},
+        {"1004-1006, 1010,1001", QList<int32_t>{1004, 1005, 1006, 1010, 1001}},
+        {"1001,1001-1002", QList<int32_t>{1001, 1002}},
+        {"", std::nullopt},
+        {"1003-1001", std::nullopt},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"1001-", std::nullopt},
+        {"1-2-3", std::nullopt},
+        {"abc", std::nullopt},
+        {"1-2000000", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseRoomList(QString::fromLatin1(c.text)), c.rooms) << c.text;
+
+    ServerConfig config;
+    QString error;
+    EXPECT_FALSE(config.load({"tivano-server", "--role", "everything"}, &error));
+    ASSERT_TRUE(config.load(
+        {"tivano-server", "--role", "rooms", "--rooms", "1004-1005", "--redis", "127.0.0.1:6379"},
+        &error))
+        << error.toStdString();
+    EXPECT_TRUE(config.servesRooms());
+    EXPECT_FALSE(config.servesLobby());
+    EXPECT_EQ(config.rooms, (QList<int32_t>{1004, 1005}));
+    EXPECT_EQ(config.redis, QStringLiteral("127.0.0.1:6379"));
 }
 
 TEST(WebPages, RoomLinksAndEscaping)

@@ -115,9 +115,34 @@ TEST_F(StoreSharing, TurnsWaitingOnEachOthersRowsBothGetThrough)
     EXPECT_EQ(golds(), expected);
 }
 
+// A room is one process's at a time: taken when free, kept while its owner
+// is seen, taken over once the owner has been silent too long, and the
+// owner learns so when it renews.
+TEST_F(StoreSharing, ARoomIsServedByOneProcessAtATime)
+{
+    const QString a = QStringLiteral("10.0.0.2:10086");
+    const QString b = QStringLiteral("10.0.0.3:10087");
+    const int64_t t = 1'000'000;
+    const int64_t life = Store::ClaimLifetimeMs;
+    EXPECT_TRUE(first->claimRoom(1001, a, 10086, t, t - life));
+    EXPECT_TRUE(first->claimRoom(1001, a, 10086, t + 1, t + 1 - life)) << "its own again";
+    EXPECT_FALSE(second->claimRoom(1001, b, 10087, t + 10, t + 10 - life)) << "a is alive";
+    EXPECT_EQ(first->renewClaims(a, t + 20), (QSet<int32_t>{1001}));
+    EXPECT_EQ(second->servedRoomPorts(t + 20 - life), (QHash<int32_t, uint16_t>{{1001, 10086}}));
+    EXPECT_TRUE(second->servedRoomPorts(t + 21).isEmpty()) << "not seen since then";
+    // a goes silent; after the lifetime b may take the room.
+    const int64_t later = t + 20 + life + 1;
+    EXPECT_TRUE(second->claimRoom(1001, b, 10087, later, later - life));
+    EXPECT_EQ(first->renewClaims(a, later + 1), QSet<int32_t>()) << "a learns it lost 1001";
+    EXPECT_FALSE(first->claimRoom(1001, a, 10086, later + 2, later + 2 - life));
+    EXPECT_TRUE(second->releaseClaims(b));
+    EXPECT_TRUE(first->claimRoom(1001, a, 10086, later + 3, later + 3 - life)) << "free again";
+    EXPECT_FALSE(first->claimRoom(4711, a, 10086, t, t - life)) << "no such room";
+}
+
 // PostgreSQL: the server ends the store's connection (a restart, a network
 // fault). The next move connects again and is applied once; a turn whose
-// writes went with the connection says so when committed.
+// writes went with the connection is lost as a whole and says so.
 TEST_F(StoreSharing, ALostConnectionIsTriedAgainAndNothingIsAppliedTwice)
 {
     if (!TestStores::onPostgres())
@@ -134,14 +159,16 @@ TEST_F(StoreSharing, ALostConnectionIsTriedAgainAndNothingIsAppliedTwice)
         Store::Batch batch(*first);
         EXPECT_EQ(first->transfer(gift(10005, 10001, 2, 100)).result, TransferResult::Done);
         ASSERT_EQ(TestStores::number(m_location, endOthers), 1) << "the first store's alone";
-        EXPECT_EQ(first->transfer(gift(10005, 10001, 3, 100)).result, TransferResult::Done)
-            << "applied on its own";
+        EXPECT_EQ(first->transfer(gift(10005, 10001, 3, 100)).result, TransferResult::Failed)
+            << "not applied on its own either";
         EXPECT_FALSE(batch.commit()) << "the move before the loss is gone";
     }
-    EXPECT_EQ(first->account(10005)->gold, gold - 200);
-    EXPECT_EQ(TestStores::number(m_location, "SELECT COUNT(*) FROM ledger WHERE request_id = 2"),
-              0);
-    EXPECT_EQ(second->transfer(gift(10005, 10001, 3, 100)).result, TransferResult::Repeated);
+    EXPECT_EQ(first->account(10005)->gold, gold - 100);
+    EXPECT_EQ(
+        TestStores::number(m_location, "SELECT COUNT(*) FROM ledger WHERE request_id IN (2, 3)"),
+        0);
+    EXPECT_EQ(second->transfer(gift(10005, 10001, 3, 100)).result, TransferResult::Done)
+        << "the lost turn's request is free again";
 }
 
 } // namespace
