@@ -1,15 +1,21 @@
-// The platform as three processes (a lobby, rooms 1001-1003, rooms
-// 1004-1006) on one PostgreSQL cluster and one Redis, under load from engines
-// of the real library: gifts in both room processes, one account in a room
-// of each, and the bank moving their gold meanwhile. Whatever happens in
-// the middle (nothing, a room process killed and started again, Redis away
-// for five seconds), every account's balances are its start and its ledger
-// rows, and each request is on the ledger once.
+// Engines of the real library against the platform as three processes (a
+// lobby, rooms 1001-1003, rooms 1004-1006) on one PostgreSQL cluster and one
+// Redis.
+//
+// Under load: gifts in both room processes, one account in a room of each,
+// and the bank moving their gold meanwhile. Whatever happens in the middle
+// (nothing, a room process killed and started again, Redis away for five
+// seconds), every account's balances are its start and its ledger rows, and
+// each request is on the ledger once.
+//
+// On two addresses: with every rooms host in the engine's server list, the
+// engine finds the host whose process serves the room's port.
 
 #include "Digest.h"
 #include "EngineClient.h"
 #include "HallProtocol.h"
 #include "LobbyClient.h"
+#include "NetUtils.h"
 #include "PlatformServices.h"
 #include "PostgresStore.h"
 #include "ServerProcess.h"
@@ -17,6 +23,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <libpq-fe.h>
@@ -218,6 +228,72 @@ TEST_P(PlatformReliability, EveryCoinIsAccountedFor)
         });
         EXPECT_TRUE(told) << (session == &bothHere ? "in 1001" : "in 1004");
     }
+}
+
+// The hall's page: each room's port from its link.
+QHash<int, uint16_t> linkPorts(uint16_t webPort)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(QStringLiteral("http://127.0.0.1:%1/hall").arg(webPort))};
+    request.setTransferTimeout(10000);
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QString page = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    QHash<int, uint16_t> ports;
+    const QRegularExpression link(QStringLiteral("room:(\\d+),\\d+,(\\d+),"));
+    for (const auto& match : link.globalMatch(page))
+        ports.insert(match.captured(1).toInt(), static_cast<uint16_t>(match.captured(2).toUInt()));
+    return ports;
+}
+
+TEST(PlatformOnTwoAddresses, TheEngineFindsTheHostServingTheRoom)
+{
+    PostgresCluster postgres;
+    RedisProcess redis;
+    QString error;
+    ASSERT_TRUE(postgres.start(&error)) << error.toStdString();
+    ASSERT_TRUE(redis.start(&error)) << error.toStdString();
+    const QStringList shared{"--db", postgres.address(), "--redis",
+                             QStringLiteral("127.0.0.1:%1").arg(redis.port())};
+    ServerProcess lobby, first, second;
+    ASSERT_TRUE(lobby.start(false, shared + QStringList{"--role", "lobby"}));
+    ASSERT_TRUE(first.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1001-1003",
+                                                        "--host", "127.0.0.2"}))
+        << first.errors().toStdString();
+    ASSERT_TRUE(second.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1004-1006",
+                                                         "--host", "127.0.0.3"}))
+        << second.errors().toStdString();
+    const QHash<int, uint16_t> ports = linkPorts(lobby.webPort());
+    ASSERT_EQ(ports.value(1001), first.roomPort());
+    ASSERT_EQ(ports.value(1004), second.roomPort());
+
+    // The login's list of rooms hosts, as the engine is given it.
+    const auto enter = [&](EngineClient& client, int32_t room, int32_t uid) {
+        client.engine()->ClearServers();
+        client.engine()->AddServer(ResolveHost(QStringLiteral("127.0.0.2")));
+        client.engine()->AddServer(ResolveHost(QStringLiteral("127.0.0.3")));
+        const QByteArray digest = Md5Hex(QByteArrayLiteral("demo123")).toLatin1();
+        client.engine()->EnterRoom(room, uid, "", digest.constData(), ports.value(room), 0, 0, 0);
+        waitUntil([&] { return client.has("OnRoomEntered") || client.has("OnEnterFailed"); },
+                  30000);
+        return client.has("OnRoomEntered");
+    };
+    EngineClient onFirst;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(enter(onFirst, 1001, 10001));
+    const qint64 firstHostMs = clock.restart();
+    EngineClient onSecond;
+    ASSERT_TRUE(enter(onSecond, 1004, 10002)) << "found on the second host";
+    const qint64 secondHostMs = clock.elapsed();
+    // The first host was tried first: the engine moved on only after its
+    // connection attempts there (3 of 1.5 s) went unanswered.
+    EXPECT_GE(secondHostMs, 3000);
+    std::printf("entered on the first host in %lld ms, on the second in %lld ms\n",
+                static_cast<long long>(firstHostMs), static_cast<long long>(secondHostMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PlatformReliability,
