@@ -267,8 +267,12 @@ void RoomService::balanceChanged(int32_t account, int32_t gold, int32_t score)
 
 void RoomService::eventArrived(const PlatformEvents::Event& event)
 {
-    const std::lock_guard lock(m_eventsMutex);
-    m_events.push_back(event);
+    {
+        const std::lock_guard lock(m_eventsMutex);
+        m_events.push_back(event);
+    }
+    // The worker applies it now rather than after its wait for packets.
+    m_peer.Wake();
 }
 
 void RoomService::applyEvent(const PlatformEvents::Event& event)

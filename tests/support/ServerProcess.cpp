@@ -15,6 +15,17 @@ ServerProcess::~ServerProcess()
     stop();
 }
 
+QString ServerProcess::logPath() const
+{
+    return m_dir.filePath(QStringLiteral("server.log"));
+}
+
+QString ServerProcess::errors() const
+{
+    QFile log(logPath());
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
 QString ServerProcess::webBase() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_web);
@@ -37,6 +48,9 @@ bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
                           "--room-port",  samePorts ? QString::number(m_room) : "0"};
     arguments += extraArguments;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // The log goes to a file: a pipe nobody reads while a test waits would
+    // fill and hold the server's threads in their next line.
+    m_process.setStandardErrorFile(logPath(), QIODevice::Append);
     // The server ends with the test program, also when that restarts after a hung test.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process.start(qEnvironmentVariable("TIVANO_SERVER"), arguments);
@@ -48,7 +62,6 @@ bool ServerProcess::start(bool samePorts, const QStringList& extraArguments)
     while (!deadline.hasExpired()) {
         m_process.waitForReadyRead(100);
         output += m_process.readAllStandardOutput();
-        m_errors += QString::fromUtf8(m_process.readAllStandardError());
         const auto match = ready.match(QString::fromUtf8(output));
         if (match.hasMatch()) {
             m_lobby = static_cast<uint16_t>(match.captured(1).toUInt());
@@ -72,7 +85,6 @@ void ServerProcess::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
-    m_errors += QString::fromUtf8(m_process.readAllStandardError());
 }
 
 void ServerProcess::kill()
@@ -81,7 +93,6 @@ void ServerProcess::kill()
         return;
     m_process.kill();
     m_process.waitForFinished(5000);
-    m_errors += QString::fromUtf8(m_process.readAllStandardError());
 }
 
 void ServerProcess::freeze()

@@ -36,12 +36,14 @@ public:
     uint16_t roomPort() const { return m_room; }
     QString webBase() const;
     QString databasePath() const { return m_dir.filePath("server.db"); }
-    QString errors() const { return m_errors; }
+    // What the server logged (stderr), in every run so far.
+    QString errors() const;
 
 private:
+    QString logPath() const;
+
     QTemporaryDir m_dir;
     QProcess m_process;
-    QString m_errors;
     int m_iterations;
     uint16_t m_lobby = 0;
     uint16_t m_web = 0;

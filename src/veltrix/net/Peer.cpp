@@ -147,6 +147,7 @@ struct Peer::Impl
     std::condition_variable incomingReady;
     std::deque<std::unique_ptr<Packet>> incoming;
     bool waitsEnded = false; // EndWaits: WaitForPacket returns at once
+    bool woken = false;      // Wake: the next WaitForPacket returns at once
 
     // Network thread only.
     std::unordered_map<ConnectionId, Connection> connections;
@@ -630,9 +631,20 @@ std::unique_ptr<Packet> Peer::Receive(std::chrono::milliseconds limit)
 bool Peer::WaitForPacket(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_impl->incomingMutex);
-    m_impl->incomingReady.wait_for(
-        lock, limit, [this] { return !m_impl->incoming.empty() || m_impl->waitsEnded; });
+    m_impl->incomingReady.wait_for(lock, limit, [this] {
+        return !m_impl->incoming.empty() || m_impl->waitsEnded || m_impl->woken;
+    });
+    m_impl->woken = false;
     return !m_impl->incoming.empty();
+}
+
+void Peer::Wake()
+{
+    {
+        std::lock_guard lock(m_impl->incomingMutex);
+        m_impl->woken = true;
+    }
+    m_impl->incomingReady.notify_all();
 }
 
 void Peer::EndWaits()

@@ -73,6 +73,9 @@ public:
     bool WaitForPacket(std::chrono::milliseconds limit);
     // Wakes every WaitForPacket, now and later, for a reader that stops.
     void EndWaits();
+    // Wakes the WaitForPacket under way (or the next one) once, for a reader
+    // with other work.
+    void Wake();
 
     // Sends the disconnection notice to every connection, waits up to blockMs
     // for them to be acknowledged, stops the network thread and destroys the
