@@ -80,6 +80,19 @@ TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
     EXPECT_EQ(lobby.roomPort(), 0) << "the lobby serves no room";
     EXPECT_EQ(first.lobbyPort(), 0) << "a room process serves no lobby";
 
+    // Both users log in through the one lobby.
+    for (const int32_t account : {10005, 10002}) {
+        LobbyClient client(lobby.lobbyPort());
+        HallProtocol::LoginRequestMessage request;
+        request.accountNumber = account;
+        request.passwordDigest = Md5Hex("demo123");
+        const auto reply =
+            HallProtocol::decodeLoginReply(client.request(HallProtocol::encode(request)));
+        EXPECT_TRUE(reply.errorText.isEmpty()) << account;
+        EXPECT_EQ(reply.accountNumber, account);
+        EXPECT_FALSE(reply.roomServers.isEmpty());
+    }
+
     RoomClient giver(first.roomPort());
     RoomClient receiverHere(first.roomPort());
     RoomClient receiverThere(second.roomPort());
@@ -144,6 +157,32 @@ TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
         return b.score() == here->balance().score() && b.gold() == here->balance().gold();
     });
     EXPECT_TRUE(there) << "the session in 1004 was told the same new balance";
+
+    // A seal stamped in 1001 shows on the account's session in 1004.
+    Envelope seal;
+    seal.mutable_seal_stamp()->set_to_user(10002);
+    seal.mutable_seal_stamp()->set_key(1101);
+    seal.mutable_seal_stamp()->set_request_id(2);
+    ASSERT_TRUE(giver.send(seal));
+    std::optional<Envelope> sealed;
+    while ((sealed = receiverThere.waitFor(Envelope::kSealChanged)) &&
+           sealed->seal_changed().id() != 10002) {
+    }
+    ASSERT_TRUE(sealed);
+    EXPECT_EQ(sealed->seal_changed().key(), 1101);
+
+    // A nickname saved in 1001 shows in 1004.
+    Envelope profile;
+    profile.mutable_profile()->set_digest(Md5Hex("demo123").toStdString());
+    profile.mutable_profile()->set_nick(Gbk::encode(QStringLiteral("新昵称")).toStdString());
+    profile.mutable_profile()->set_face(3);
+    ASSERT_TRUE(receiverHere.send(profile));
+    const auto renamed = receiverThere.waitFor(Envelope::kUserChanged);
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->user_changed().id(), 10002);
+    EXPECT_EQ(Gbk::decode(QByteArray::fromStdString(renamed->user_changed().nick())),
+              QStringLiteral("新昵称"));
+    EXPECT_EQ(renamed->user_changed().face(), 3);
 
     // The hall counts both processes' users: two in 1001, one in 1004.
     const QRegularExpression total(QStringLiteral("\"total\":\"(\\d+)\""));
