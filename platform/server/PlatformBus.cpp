@@ -5,6 +5,8 @@
 
 #include <hiredis/hiredis.h>
 
+#include <cerrno>
+
 #include <sys/socket.h>
 
 namespace {
@@ -223,7 +225,9 @@ void PlatformBus::sendQueued()
             payload = std::move(m_queue.front());
             m_queue.pop_front();
         }
-        // A connection that went since the last event is made again once.
+        // A connection that went since the last event (Redis restarted) is
+        // made again once; a reply that only came late is not sent again,
+        // since Redis may still carry out the first.
         bool sent = false;
         for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
             redisContext* context = publisher();
@@ -233,10 +237,15 @@ void PlatformBus::sendQueued()
                 redisCommand(context, "PUBLISH %s %b", PlatformEvents::Channel, payload.constData(),
                              static_cast<size_t>(payload.size()))));
             sent = published && published->type != REDIS_REPLY_ERROR;
-            if (!sent) {
-                redisFree(m_publisher);
-                m_publisher = nullptr;
-            }
+            if (sent)
+                break;
+            const bool connectionGone =
+                context->err == REDIS_ERR_EOF ||
+                (context->err == REDIS_ERR_IO && errno != EAGAIN && errno != EWOULDBLOCK);
+            redisFree(m_publisher);
+            m_publisher = nullptr;
+            if (!connectionGone)
+                break;
         }
         if (!sent)
             ++m_dropped;

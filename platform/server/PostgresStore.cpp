@@ -395,13 +395,14 @@ T PostgresStore::run(Body body, T refused, bool transaction, bool repeatable)
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         if (attempt > 0) // 40, 80, 160, 320 ms
             std::this_thread::sleep_for(std::chrono::milliseconds(20 << attempt));
-        // A turn whose transaction went is lost as a whole: the rest of its
-        // work is refused, not done on its own.
+        const bool up = m_connection && connected();
+        // A turn whose transaction went (also with a reset just now) is lost
+        // as a whole: the rest of its work is refused, not done on its own.
         if (m_turn == TurnState::Lost) {
             lastError = QStringLiteral("the turn's transaction was lost");
             break;
         }
-        if (!m_connection || !connected()) {
+        if (!up) {
             lastError = m_connection ? QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()
                                      : QStringLiteral("not open");
             continue;

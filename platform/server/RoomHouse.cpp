@@ -247,6 +247,8 @@ void RoomHouse::enter(ConnectionId connection, const EnterRequest& request)
     // An occupied room is held here; an empty one is read afresh and held
     // only once someone is admitted.
     auto roomIt = m_rooms.find(request.room());
+    if (roomIt != m_rooms.end() && m_servedRooms && !m_servedRooms->contains(request.room()))
+        return refuse(connection, NotServedHere);
     RoomState loaded;
     if (roomIt == m_rooms.end()) {
         std::optional<Room> room = m_database.room(request.room());
@@ -858,6 +860,20 @@ void RoomHouse::balanceChanged(int32_t account, int32_t gold, int32_t score)
         session.account.score = score;
         m_outbox.send(connection, balance);
     }
+}
+
+void RoomHouse::setServedRooms(const QSet<int32_t>& rooms)
+{
+    m_servedRooms = rooms;
+    // Whoever is in a room served here no more goes, to enter it again
+    // where it is served now.
+    std::vector<ConnectionId> leaving;
+    for (const auto& [connection, session] : m_sessions) {
+        if (session.room != 0 && !rooms.contains(session.room))
+            leaving.push_back(connection);
+    }
+    for (const ConnectionId connection : leaving)
+        dismiss(connection, NotServedHere);
 }
 
 void RoomHouse::moneyMoved(int32_t account, int32_t gold, int32_t score)

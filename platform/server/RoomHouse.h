@@ -100,8 +100,9 @@ public:
     using Publisher = std::function<void(const PlatformEvents::Event&)>;
     void setPublisher(Publisher publisher) { m_publish = std::move(publisher); }
     // Only these rooms are entered here (the others are another process's);
-    // every room of the store when never set.
-    void setServedRooms(const QSet<int32_t>& rooms) { m_servedRooms = rooms; }
+    // every room of the store when never set. Sessions in a room left out
+    // are dismissed.
+    void setServedRooms(const QSet<int32_t>& rooms);
     // What another process changed: read again from the store (never taken
     // from the event) and told to this process's sessions of the account.
     void accountChangedElsewhere(int32_t account);

@@ -358,3 +358,27 @@ TEST_F(House, RoomManagersAreKept)
 }
 
 } // namespace
+
+namespace RoomHouseTesting {
+
+// Rooms another process took over: their users are sent away to enter them
+// where they are served now, and nobody enters them here any more.
+TEST_F(House, ARoomServedNoMoreSendsItsUsersAway)
+{
+    enter(1, 10001, 1001);
+    enter(2, 10002, 1003);
+    house.setServedRooms({1003});
+    const auto dismissed = outbox.to(1, Envelope::kDismissed);
+    ASSERT_EQ(dismissed.size(), 1u);
+    EXPECT_EQ(Gbk::decode(bytesOf(dismissed[0].dismissed().reason())),
+              QStringLiteral("该房间不在这台服务器上，请从大厅重新进入！"));
+    EXPECT_EQ(outbox.closed, std::vector<ConnectionId>{1});
+    EXPECT_TRUE(outbox.to(2, Envelope::kDismissed).empty()) << "1003 is still served here";
+    EXPECT_EQ(house.onlineCounts().value(1001), 0);
+    enter(3, 10004, 1001);
+    EXPECT_EQ(outbox.to(3, Envelope::kRefused).size(), 1u);
+    enter(4, 10005, 1003);
+    EXPECT_EQ(outbox.to(4, Envelope::kEntered).size(), 1u);
+}
+
+} // namespace RoomHouseTesting
