@@ -47,6 +47,8 @@ bool RoomService::start(QString* error)
                      .arg(m_config.roomPort);
         return false;
     }
+    // Known before the transport goes, so the claims are released under it.
+    m_owner = QStringLiteral("%1:%2").arg(m_config.host).arg(port());
     if (!claimRooms(error) || !m_media.start(error)) {
         if (sharesStore())
             m_database.releaseClaims(owner());
@@ -72,7 +74,7 @@ void RoomService::stop()
 
 QString RoomService::owner() const
 {
-    return QStringLiteral("%1:%2").arg(m_config.host).arg(port());
+    return m_owner;
 }
 
 bool RoomService::claimRooms(QString* error)
@@ -128,8 +130,8 @@ void RoomService::renewClaims(int64_t now)
     const std::optional<QSet<int32_t>> kept = m_database.renewClaims(owner(), now);
     if (!kept || *kept == m_claimed)
         return;
-    // Silent too long, this process lost rooms to another: it takes no one
-    // in them any more.
+    // Silent too long, this process lost rooms to another: their users are
+    // sent away, and nobody enters them here any more.
     for (const int32_t room : m_claimed - *kept)
         qCritical().noquote() << "room: room" << room << "was taken over by another process";
     m_claimed = *kept;

@@ -90,4 +90,5 @@ private:
     std::atomic<bool> m_republish{true};
     int64_t m_lastKeepAliveMs = 0;
     QSet<int32_t> m_claimed; // the rooms this process holds in the store
+    QString m_owner;         // "host:port", once bound
 };

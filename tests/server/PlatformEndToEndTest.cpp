@@ -194,6 +194,11 @@ TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
         QThread::msleep(200);
     }
     EXPECT_EQ(total.match(navigation).captured(1), QStringLiteral("3")) << navigation.toStdString();
+
+    // A process that stops gives its rooms up at once: another may serve them.
+    first.stop();
+    EXPECT_TRUE(third.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1003"}))
+        << third.errors().toStdString();
 }
 
 } // namespace
