@@ -30,35 +30,11 @@ namespace {
 using RoomProtocol::Envelope;
 using Clock = std::chrono::steady_clock;
 
-// The store and the bus the processes of one run share.
-class SharedServices
+bool startPlatform(PlatformOfProcesses& platform, bool postgres)
 {
-public:
-    bool start(bool postgres)
-    {
-        QString error;
-        if (!m_redis.start(&error))
-            return false;
-        if (postgres) {
-            m_postgres = std::make_unique<PostgresCluster>();
-            if (!m_postgres->start(&error))
-                return false;
-        }
-        return true;
-    }
-
-    QStringList arguments() const
-    {
-        return {"--db",
-                m_postgres ? m_postgres->address() : m_folder.filePath(QStringLiteral("shared.db")),
-                "--redis", QStringLiteral("127.0.0.1:%1").arg(m_redis.port())};
-    }
-
-private:
-    QTemporaryDir m_folder;
-    RedisProcess m_redis;
-    std::unique_ptr<PostgresCluster> m_postgres;
-};
+    QString error;
+    return platform.startServices(postgres, &error) && platform.startProcesses(&error);
+}
 
 Envelope giftTo(int32_t receiver, uint64_t requestId)
 {
@@ -78,14 +54,11 @@ const char* engineName(int64_t engine)
 void BM_GiftsFromTwoProcesses(benchmark::State& state)
 {
     const int each = static_cast<int>(BenchIterations(500));
-    SharedServices services;
-    ServerProcess first, second;
-    if (!services.start(state.range(0)) ||
-        !first.start(false, services.arguments() +
-                                QStringList{"--role", "rooms", "--rooms", "1001-1003"}) ||
-        !second.start(false, services.arguments() +
-                                 QStringList{"--role", "rooms", "--rooms", "1004-1006"}))
+    PlatformOfProcesses platform;
+    if (!startPlatform(platform, state.range(0) != 0))
         return state.SkipWithError("the platform did not start");
+    const ServerProcess& first = platform.first;
+    const ServerProcess& second = platform.second;
     struct Pair
     {
         int32_t room;
@@ -147,14 +120,11 @@ BENCHMARK(BM_GiftsFromTwoProcesses)
 void BM_BalanceEventAcrossProcesses(benchmark::State& state)
 {
     const int samples = static_cast<int>(BenchIterations(300));
-    SharedServices services;
-    ServerProcess first, second;
-    if (!services.start(state.range(0)) ||
-        !first.start(false, services.arguments() +
-                                QStringList{"--role", "rooms", "--rooms", "1001-1003"}) ||
-        !second.start(false, services.arguments() +
-                                 QStringList{"--role", "rooms", "--rooms", "1004-1006"}))
+    PlatformOfProcesses platform;
+    if (!startPlatform(platform, state.range(0) != 0))
         return state.SkipWithError("the platform did not start");
+    const ServerProcess& first = platform.first;
+    const ServerProcess& second = platform.second;
     RoomClient giver(first.roomPort());
     RoomClient receiverHere(first.roomPort());
     RoomClient receiverThere(second.roomPort());
@@ -198,9 +168,11 @@ BENCHMARK(BM_BalanceEventAcrossProcesses)
 
 void BM_EnterRoom(benchmark::State& state)
 {
-    SharedServices services;
+    PlatformOfProcesses platform;
+    QString error;
     ServerProcess server;
-    if (!services.start(state.range(0)) || !server.start(false, services.arguments()))
+    if (!platform.startServices(state.range(0) != 0, &error) ||
+        !server.start(false, platform.shared()))
         return state.SkipWithError("the server did not start");
     for (auto _ : state) {
         // Each entry on a connection of its own, as a client enters; the

@@ -60,19 +60,8 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(postgres.start(&error)) << error.toStdString();
-        ASSERT_TRUE(redis.start(&error)) << error.toStdString();
-        shared = {"--db", postgres.address(), "--redis",
-                  QStringLiteral("127.0.0.1:%1").arg(redis.port())};
-        ASSERT_TRUE(lobby.start(false, shared + QStringList{"--role", "lobby"}));
-        ASSERT_TRUE(first.start(false, firstArguments())) << first.errors().toStdString();
-        ASSERT_TRUE(
-            second.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1004-1006"}));
-    }
-
-    QStringList firstArguments() const
-    {
-        return shared + QStringList{"--role", "rooms", "--rooms", "1001-1003"};
+        ASSERT_TRUE(platform.startServices(true, &error)) << error.toStdString();
+        ASSERT_TRUE(platform.startProcesses(&error)) << error.toStdString();
     }
 
     static bool enter(EngineClient& client, int32_t room, int32_t uid, uint16_t port)
@@ -86,7 +75,7 @@ protected:
     // The first column of each row of a query on the cluster's database.
     std::vector<int64_t> column(const char* sql) const
     {
-        PGconn* connection = PQconnectdb(postgres.address().toUtf8().constData());
+        PGconn* connection = PQconnectdb(platform.database().toUtf8().constData());
         PGresult* result = PQexec(connection, sql);
         std::vector<int64_t> values;
         for (int i = 0; PQresultStatus(result) == PGRES_TUPLES_OK && i < PQntuples(result); ++i)
@@ -96,12 +85,10 @@ protected:
         return values;
     }
 
-    PostgresCluster postgres;
-    RedisProcess redis;
-    QStringList shared;
-    ServerProcess lobby;
-    ServerProcess first;
-    ServerProcess second;
+    PlatformOfProcesses platform;
+    ServerProcess& lobby = platform.lobby;
+    ServerProcess& first = platform.first;
+    ServerProcess& second = platform.second;
 };
 
 TEST_P(PlatformReliability, EveryCoinIsAccountedFor)
@@ -118,7 +105,7 @@ TEST_P(PlatformReliability, EveryCoinIsAccountedFor)
     }));
 
     PostgresStore store;
-    ASSERT_TRUE(store.open(postgres.address()));
+    ASSERT_TRUE(store.open(platform.database()));
     std::map<int32_t, Account> start;
     for (const int32_t number : {Both, InFirst, InSecond})
         start[number] = *store.account(number);
@@ -147,16 +134,17 @@ TEST_P(PlatformReliability, EveryCoinIsAccountedFor)
     if (fault == Fault::RoomProcessKilled) {
         ASSERT_TRUE(waitUntil([&] { return bothHere.eventsNamed("OnGift").size() >= 100; }));
         first.kill();
-        ASSERT_TRUE(first.start(true, firstArguments())) << first.errors().toStdString();
+        ASSERT_TRUE(first.start(true, platform.roomsArguments(QStringLiteral("1001-1003"))))
+            << first.errors().toStdString();
         // The room window enters again after a lost link; so do these.
         ASSERT_TRUE(enter(bothHere, 1001, Both, first.roomPort()));
         ASSERT_TRUE(enter(firstOther, 1001, InFirst, first.roomPort()));
         ASSERT_TRUE(waitUntil([&] { return bothHere.seesUser(InFirst); }));
     } else if (fault == Fault::RedisAway) {
-        redis.stop();
+        platform.redis.stop();
         QTest::qWait(5000);
         QString error;
-        ASSERT_TRUE(redis.start(&error)) << error.toStdString();
+        ASSERT_TRUE(platform.redis.start(&error)) << error.toStdString();
     }
     send(Each / 2, Each);
 
@@ -251,21 +239,14 @@ QHash<int, uint16_t> linkPorts(uint16_t webPort)
 
 TEST(PlatformOnTwoAddresses, TheEngineFindsTheHostServingTheRoom)
 {
-    PostgresCluster postgres;
-    RedisProcess redis;
+    PlatformOfProcesses platform;
     QString error;
-    ASSERT_TRUE(postgres.start(&error)) << error.toStdString();
-    ASSERT_TRUE(redis.start(&error)) << error.toStdString();
-    const QStringList shared{"--db", postgres.address(), "--redis",
-                             QStringLiteral("127.0.0.1:%1").arg(redis.port())};
-    ServerProcess lobby, first, second;
-    ASSERT_TRUE(lobby.start(false, shared + QStringList{"--role", "lobby"}));
-    ASSERT_TRUE(first.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1001-1003",
-                                                        "--host", "127.0.0.2"}))
-        << first.errors().toStdString();
-    ASSERT_TRUE(second.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1004-1006",
-                                                         "--host", "127.0.0.3"}))
-        << second.errors().toStdString();
+    ASSERT_TRUE(platform.startServices(true, &error)) << error.toStdString();
+    ASSERT_TRUE(platform.startProcesses(&error, {"--host", "127.0.0.2"}, {"--host", "127.0.0.3"}))
+        << error.toStdString();
+    const ServerProcess& lobby = platform.lobby;
+    const ServerProcess& first = platform.first;
+    const ServerProcess& second = platform.second;
     const QHash<int, uint16_t> ports = linkPorts(lobby.webPort());
     ASSERT_EQ(ports.value(1001), first.roomPort());
     ASSERT_EQ(ports.value(1004), second.roomPort());

@@ -42,18 +42,8 @@ protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(postgres.start(&error)) << error.toStdString();
-        ASSERT_TRUE(redis.start(&error)) << error.toStdString();
-        shared = {"--db", postgres.address(), "--redis",
-                  QStringLiteral("127.0.0.1:%1").arg(redis.port())};
-        ASSERT_TRUE(lobby.start(false, shared + QStringList{"--role", "lobby"}))
-            << lobby.errors().toStdString();
-        ASSERT_TRUE(
-            first.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1001-1003"}))
-            << first.errors().toStdString();
-        ASSERT_TRUE(
-            second.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1004-1006"}))
-            << second.errors().toStdString();
+        ASSERT_TRUE(platform.startServices(true, &error)) << error.toStdString();
+        ASSERT_TRUE(platform.startProcesses(&error)) << error.toStdString();
     }
 
     // The account's gold as the lobby's bank reads it from the store.
@@ -67,12 +57,10 @@ protected:
         return reply.errorText.isEmpty() ? reply.carried : -1;
     }
 
-    PostgresCluster postgres;
-    RedisProcess redis;
-    QStringList shared; // the store and bus options every process takes
-    ServerProcess lobby;
-    ServerProcess first;
-    ServerProcess second;
+    PlatformOfProcesses platform;
+    ServerProcess& lobby = platform.lobby;
+    ServerProcess& first = platform.first;
+    ServerProcess& second = platform.second;
 };
 
 TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
@@ -115,7 +103,7 @@ TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
 
     // A room is served by one process at a time.
     ServerProcess third;
-    EXPECT_FALSE(third.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1003"}));
+    EXPECT_FALSE(third.start(false, platform.roomsArguments(QStringLiteral("1003"))));
     EXPECT_TRUE(third.errors().contains(QStringLiteral("room 1003 is served by another process")))
         << third.errors().toStdString();
 
@@ -197,7 +185,7 @@ TEST_F(Platform, EventsReachTheRoomsOfTheOtherProcess)
 
     // A process that stops gives its rooms up at once: another may serve them.
     first.stop();
-    EXPECT_TRUE(third.start(false, shared + QStringList{"--role", "rooms", "--rooms", "1003"}))
+    EXPECT_TRUE(third.start(false, platform.roomsArguments(QStringLiteral("1003"))))
         << third.errors().toStdString();
 }
 

@@ -160,3 +160,49 @@ void RedisProcess::stop()
         m_process.waitForFinished(5000);
     }
 }
+
+bool PlatformOfProcesses::startServices(bool postgres, QString* error)
+{
+    if (!redis.start(error))
+        return false;
+    if (!postgres)
+        return true;
+    m_postgres = std::make_unique<PostgresCluster>();
+    return m_postgres->start(error);
+}
+
+bool PlatformOfProcesses::startProcesses(QString* error, const QStringList& firstOptions,
+                                         const QStringList& secondOptions)
+{
+    const struct
+    {
+        ServerProcess& process;
+        QStringList arguments;
+    } processes[] = {
+        {lobby, shared() + QStringList{"--role", "lobby"}},
+        {first, roomsArguments(QStringLiteral("1001-1003")) + firstOptions},
+        {second, roomsArguments(QStringLiteral("1004-1006")) + secondOptions},
+    };
+    for (const auto& [process, arguments] : processes) {
+        if (!process.start(false, arguments)) {
+            *error = QStringLiteral("a server process did not start: ") + process.errors();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString PlatformOfProcesses::database() const
+{
+    return m_postgres ? m_postgres->address() : m_folder.filePath(QStringLiteral("shared.db"));
+}
+
+QStringList PlatformOfProcesses::shared() const
+{
+    return {"--db", database(), "--redis", QStringLiteral("127.0.0.1:%1").arg(redis.port())};
+}
+
+QStringList PlatformOfProcesses::roomsArguments(const QString& rooms) const
+{
+    return shared() + QStringList{"--role", "rooms", "--rooms", rooms};
+}

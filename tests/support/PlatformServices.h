@@ -9,12 +9,17 @@
 //   PostgreSQL refuses to run as root, so a root test runs it as the system
 //   user "tivano-pg" that scripts/setup.sh creates.
 // - RedisProcess: a redis-server on a free port that keeps nothing on disk.
+// - PlatformOfProcesses: a store and a Redis that server processes share,
+//   and the platform's three processes on them.
+
+#include "ServerProcess.h"
 
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 
 class PostgresCluster
 {
@@ -58,4 +63,32 @@ public:
 private:
     QProcess m_process;
     uint16_t m_port = 0;
+};
+
+class PlatformOfProcesses
+{
+public:
+    // The shared store (a private PostgreSQL cluster, or with postgres false
+    // an SQLite file) and Redis; false with the reason when one did not start.
+    bool startServices(bool postgres, QString* error);
+    // On them: a lobby, rooms 1001-1003 (first) and rooms 1004-1006
+    // (second); each rooms process may take more options (--host...).
+    bool startProcesses(QString* error, const QStringList& firstOptions = {},
+                        const QStringList& secondOptions = {});
+
+    // The --db and --redis options every process takes.
+    QStringList shared() const;
+    // The options of a rooms process serving rooms ("1001-1003").
+    QStringList roomsArguments(const QString& rooms) const;
+    // The store's path or address.
+    QString database() const;
+
+    RedisProcess redis;
+    ServerProcess lobby;
+    ServerProcess first;
+    ServerProcess second;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<PostgresCluster> m_postgres;
 };
