@@ -16,7 +16,6 @@
 #include "RoomBroadcasts.h"
 #include "RoomGiftShop.h"
 #include "RoomProtocol.h"
-#include "RoomScheme.h"
 #include "ServerProcess.h"
 #include "SqliteStore.h"
 #include "TGiftPanel.h"
@@ -33,6 +32,7 @@
 #include "TfrmLogin.h"
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
+#include "WebPanes.h"
 #include "WindowlessRoom.h"
 #include "net/Peer.h"
 
@@ -50,7 +50,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QWebEngineView>
 
 #include <algorithm>
 #include <map>
@@ -604,7 +603,7 @@ void BM_ProcessTreeMemory(benchmark::State& state)
         bool pageShown = false;
         TestSupport::waitUntil(
             [&] {
-                hall->wbHall->page()->toPlainText([&pageShown](const QString& text) {
+                hall->wbHall->toPlainText([&pageShown](const QString& text) {
                     pageShown = text.contains(QStringLiteral("演示房间"));
                 });
                 return pageShown;
@@ -801,10 +800,7 @@ int main(int argc, char** argv)
     qputenv("TIVANO_APP_DIR", installation.path().toUtf8());
     qputenv("TIVANO_DIST_DIR", TIVANO_DIST_DIR);
     qputenv("TIVANO_SERVER", TIVANO_SERVER);
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    RegisterRoomScheme();
+    PrepareForWebPanes();
     QApplication application(argc, argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (!TestSupport::installDist())

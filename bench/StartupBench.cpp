@@ -6,10 +6,10 @@
 // run on the demo installation in build/dist.
 
 #include "BenchRun.h"
-#include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
 #include "TgSkarn.h"
+#include "WebPanes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,8 +19,6 @@
 #include <QTest>
 
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -86,10 +84,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    RegisterRoomScheme();
+    PrepareForWebPanes();
     QApplication application(argc, argv);
     return RunBenchmarks(argc, argv);
 }

@@ -6,18 +6,16 @@
 #include "Cameras.h"
 #include "DebugLog.h"
 #include "IClientEngine.h"
-#include "RoomScheme.h"
 #include "TfrmHall.h"
 #include "TfrmLogin.h"
 #include "TfrmSimpleGift.h"
 #include "TgSkarn.h"
 #include "TivanoApplication.h"
+#include "WebPanes.h"
 
 #include <QWindow>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -51,14 +49,8 @@ int main(int argc, char* argv[])
 {
     WriteDebugLine(QStringLiteral("start: debug log on"));
     WriteDebugLine(QStringLiteral("start: vocabulary tables"));
-    // The browser engine of the banner and hall pages shares its GL contexts,
-    // and refuses its sandbox as root.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-
-    // Room links of the hall pages: known to the browser engine before it starts.
-    RegisterRoomScheme();
+    // The banner, hall and registration pages load their browser module later.
+    PrepareForWebPanes();
 
     TivanoApplication application(argc, argv);
     WriteDebugLine(QStringLiteral("start: application object"));

@@ -13,7 +13,6 @@
 #include "NetUtils.h"
 #include "ProgramVersion.h"
 #include "RoomGiftShop.h"
-#include "RoomScheme.h"
 #include "RoomUsers.h"
 #include "TfrmExitMsg.h"
 #include "TfrmHideLogon.h"
@@ -24,6 +23,7 @@
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
 #include "Vocabulary.h"
+#include "WebPanes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,27 +39,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 namespace {
-
-// Hands every navigation of the hall pages to the hall first.
-class HallPage : public QWebEnginePage
-{
-public:
-    HallPage(TfrmHall* hall, QObject* parent) : QWebEnginePage(parent), m_hall(hall) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
-    {
-        return m_hall->wbHallBeforeNavigate2(url.toString());
-    }
-
-private:
-    TfrmHall* m_hall;
-};
 
 const QColor PlaceholderColour(0x99, 0x99, 0x99); // colour value 10066329
 
@@ -213,11 +194,14 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
 
 void TfrmHall::createHallView()
 {
-    wbHall = new QWebEngineView(this);
-    wbHall->setContextMenuPolicy(Qt::NoContextMenu);
-    wbHall->setPage(new HallPage(this, wbHall));
-    InstallRoomSchemeHandler(wbHall->page()->profile());
-    m_body->addWidget(wbHall, 1);
+    wbHall = CreateWebPane(this);
+    if (!wbHall)
+        return;
+    wbHall->widget()->setContextMenuPolicy(Qt::NoContextMenu);
+    // Every navigation of the hall pages goes to the hall first.
+    wbHall->setNavigationCheck(
+        [this](const QUrl& address) { return wbHallBeforeNavigate2(address.toString()); });
+    m_body->addWidget(wbHall->widget(), 1);
     if (!m_pendingPage.isEmpty())
         wbHall->load(m_pendingPage);
 }

@@ -24,11 +24,11 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QWebEngineView;
 class RoomCreationHint;
 class TGiftStatistic;
 class TfrmSimpleGift;
 class TNavigateManager;
+class WebPane;
 class TfrmRoom;
 class TfrmExitMsg;
 class TfrmHideLogon;
@@ -92,7 +92,7 @@ public:
     QPushButton* btnInRoom;
     QPushButton* btnDebug;
     // The hall pages; created when the hall is first shown.
-    QWebEngineView* wbHall = nullptr;
+    WebPane* wbHall = nullptr;
 
     TfrmNetChoose* netChoose() const { return m_netChoose; }
 

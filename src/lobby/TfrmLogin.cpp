@@ -11,6 +11,7 @@
 #include "TResDLL.h"
 #include "TfrmDownload.h"
 #include "TfrmWbRegist.h"
+#include "WebPanes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 namespace {
 
@@ -174,27 +174,29 @@ void TfrmLogin::loadBanner()
     const QString address = GetConstText(DeployConst::LoginBanner);
     if (address.isEmpty() || !isVisible() || wbLoginBar)
         return;
-    wbLoginBar = new QWebEngineView(this);
-    wbLoginBar->setContextMenuPolicy(Qt::NoContextMenu);
-    wbLoginBar->resize(1, 1);
-    wbLoginBar->hide();
-    connect(wbLoginBar, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    wbLoginBar = CreateWebPane(this);
+    if (!wbLoginBar)
+        return;
+    QWidget* view = wbLoginBar->widget();
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->resize(1, 1);
+    view->hide();
+    wbLoginBar->onLoadFinished(this, [this, view](bool ok) {
         if (!ok)
             return;
         // Shown only when the page holds the element "successed" (by id, then by name).
-        wbLoginBar->page()->runJavaScript(
-            QStringLiteral("!!(document.getElementById('successed') || "
-                           "document.getElementsByName('successed').length)"),
-            [this](const QVariant& found) {
-                if (!found.toBool())
-                    return;
-                // The picture gives way; its place in the layout stays.
-                m_bar->stop();
-                imgLoginbar->clear();
-                wbLoginBar->setGeometry(imgLoginbar->geometry());
-                wbLoginBar->raise();
-                wbLoginBar->show();
-            });
+        wbLoginBar->runJavaScript(QStringLiteral("!!(document.getElementById('successed') || "
+                                                 "document.getElementsByName('successed').length)"),
+                                  [this, view](const QVariant& found) {
+                                      if (!found.toBool())
+                                          return;
+                                      // The picture gives way; its place in the layout stays.
+                                      m_bar->stop();
+                                      imgLoginbar->clear();
+                                      view->setGeometry(imgLoginbar->geometry());
+                                      view->raise();
+                                      view->show();
+                                  });
     });
     wbLoginBar->load(QUrl(address));
 }
@@ -306,7 +308,7 @@ void TfrmLogin::LoginResult(int kind)
     SaveAccount();
     // The dialog is not shown again: the banner's page and its renderer go.
     if (wbLoginBar) {
-        wbLoginBar->deleteLater();
+        wbLoginBar->widget()->deleteLater();
         wbLoginBar = nullptr;
     }
     accept();

@@ -15,9 +15,9 @@ class QLabel;
 class QLineEdit;
 class QMovie;
 class QPushButton;
-class QWebEngineView;
 class TResDLL;
 class TfrmDownload;
+class WebPane;
 
 // What the dialog asks of the hall.
 class LoginHost
@@ -75,7 +75,7 @@ public:
     QPushButton* btnVisitorLogin;
     QPushButton* btnRegist;
     QLabel* imgLoginbar;
-    QWebEngineView* wbLoginBar = nullptr; // created once the dialog is on screen
+    WebPane* wbLoginBar = nullptr; // created once the dialog is on screen
 
 protected:
     void showEvent(QShowEvent* event) override;

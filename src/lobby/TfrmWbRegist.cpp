@@ -1,13 +1,12 @@
 #include "TfrmWbRegist.h"
 
 #include "ConstUtils.h"
+#include "WebPanes.h"
 
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace {
 
@@ -30,10 +29,11 @@ TfrmWbRegist::TfrmWbRegist(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("用户注册"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(562, 449);
-    wbRgst = new QWebEngineView(this);
+    wbRgst = CreateWebPane(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wbRgst);
+    if (wbRgst)
+        layout->addWidget(wbRgst->widget());
 }
 
 QString TfrmWbRegist::address() const
@@ -43,6 +43,11 @@ QString TfrmWbRegist::address() const
 
 int TfrmWbRegist::showRegistration()
 {
+    if (!wbRgst) {
+        m_reading = true;
+        finishWith(QString(), QString());
+        return QDialog::Rejected;
+    }
     wbRgst->load(QUrl(address()));
     return exec();
 }
@@ -53,7 +58,9 @@ void TfrmWbRegist::StartGuest()
     m_guestTimer->setSingleShot(true);
     m_guestTimer->setTimerType(Qt::PreciseTimer);
     connect(m_guestTimer, &QTimer::timeout, this, &TfrmWbRegist::guestFailed);
-    connect(wbRgst, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    if (!wbRgst)
+        return guestFailed();
+    wbRgst->onLoadFinished(this, [this](bool ok) {
         if (m_reading)
             return;
         m_guestTimer->stop();
@@ -70,7 +77,8 @@ void TfrmWbRegist::guestFailed()
 {
     // Nothing to read: the callback gets empty texts.
     m_reading = true;
-    wbRgst->stop();
+    if (wbRgst)
+        wbRgst->stop();
     emit pageFailed();
     finishWith(QString(), QString());
 }
@@ -99,20 +107,21 @@ void TfrmWbRegist::closeEvent(QCloseEvent* event)
 void TfrmWbRegist::finish()
 {
     m_reading = true;
-    QWebEnginePage* page = wbRgst->page();
+    if (!wbRgst)
+        return finishWith(QString(), QString());
     const QPointer<TfrmWbRegist> self(this);
-    page->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
-                        [self, page](const QVariant& account) {
-                            if (!self)
-                                return;
-                            page->runJavaScript(
-                                QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
-                                [self, account](const QVariant& password) {
-                                    if (self)
-                                        self->finishWith(account.toString().trimmed(),
-                                                         password.toString().trimmed());
-                                });
-                        });
+    wbRgst->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
+                          [self](const QVariant& account) {
+                              if (!self)
+                                  return;
+                              self->wbRgst->runJavaScript(
+                                  QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
+                                  [self, account](const QVariant& password) {
+                                      if (self)
+                                          self->finishWith(account.toString().trimmed(),
+                                                           password.toString().trimmed());
+                                  });
+                          });
 }
 
 void TfrmWbRegist::finishWith(const QString& account, const QString& password)

@@ -13,7 +13,7 @@
 #include <functional>
 
 class QTimer;
-class QWebEngineView;
+class WebPane;
 
 class TfrmWbRegist : public QDialog
 {
@@ -39,7 +39,7 @@ public:
     // Guest: loads the page hidden and closes when it has loaded.
     void StartGuest();
 
-    QWebEngineView* wbRgst;
+    WebPane* wbRgst; // nullptr when the browser module is missing
 
     // Esc and the close button read the page before the window goes.
     void reject() override;

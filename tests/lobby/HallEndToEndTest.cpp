@@ -30,8 +30,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -80,12 +78,12 @@ TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
         TestSupport::waitUntil([&] { return pageHolds(QStringLiteral("演示房间")); }, 15000));
     MessageBoxCatcher catcher;
     // A locked room asks an ordinary user for its password; cancelling enters nothing.
-    hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
+    hall->wbHall->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !catcher.boxes.isEmpty(); }, 10000));
     EXPECT_EQ(catcher.boxes[0].caption, QStringLiteral("请输入房间密码"));
     EXPECT_EQ(catcher.boxes[0].text, QStringLiteral("密码"));
     // An open room is entered, in a window of its own; the hall is usable again.
-    hall->wbHall->page()->runJavaScript("document.querySelector('a[href^=\"room:1001\"]').click()");
+    hall->wbHall->runJavaScript("document.querySelector('a[href^=\"room:1001\"]').click()");
     TfrmRoom* room = waitForRoom(1001);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->windowTitle(), QStringLiteral("1001房间(演示用户)"));
@@ -214,20 +212,19 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
     bool submitted = false;
     QObject context;
     AnswerModal<TfrmWbRegist>(&context, [&](TfrmWbRegist* registration) {
-        QWebEnginePage* page = registration->wbRgst->page();
+        WebPane* page = registration->wbRgst;
         QTimer::singleShot(20000, registration, &QWidget::close); // never hang the test
-        QObject::connect(
-            page, &QWebEnginePage::loadFinished, registration, [&, registration, page] {
-                if (!submitted) {
-                    submitted = true;
-                    page->runJavaScript("document.getElementById('nickname').value = '新用户';"
-                                        "document.getElementById('password').value = 'secret123';"
-                                        "document.getElementById('confirm').value = 'secret123';"
-                                        "document.getElementById('register').click();");
-                } else {
-                    registration->close(); // the user closes the window on the result page
-                }
-            });
+        page->onLoadFinished(registration, [&, registration, page](bool) {
+            if (!submitted) {
+                submitted = true;
+                page->runJavaScript("document.getElementById('nickname').value = '新用户';"
+                                    "document.getElementById('password').value = 'secret123';"
+                                    "document.getElementById('confirm').value = 'secret123';"
+                                    "document.getElementById('register').click();");
+            } else {
+                registration->close(); // the user closes the window on the result page
+            }
+        });
     });
     MessageBoxCatcher catcher;
     login->OpenRegistration(TfrmLogin::Ordinary);
@@ -248,8 +245,7 @@ TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
         password = p;
     });
     bool loaded = false;
-    QObject::connect(registration->wbRgst, &QWebEngineView::loadFinished, registration,
-                     [&] { loaded = true; });
+    registration->wbRgst->onLoadFinished(registration, [&](bool) { loaded = true; });
     registration->wbRgst->setHtml("<p id='Account'>10099</p><p name='LogonPassword'>abc123</p>");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, 15000));
     registration->show();
@@ -281,8 +277,7 @@ TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
     });
     MessageBoxCatcher catcher;
     for (int i = 0; i < 2; ++i) {
-        hall->wbHall->page()->runJavaScript(
-            "document.querySelector('a[href^=\"room:1002\"]').click()");
+        hall->wbHall->runJavaScript("document.querySelector('a[href^=\"room:1002\"]').click()");
         // No password box for staff: the room is entered.
         TfrmRoom* room = waitForRoom(1002);
         ASSERT_NE(room, nullptr) << "attempt " << i;

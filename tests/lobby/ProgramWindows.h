@@ -10,6 +10,7 @@
 #include "TfrmLogin.h"
 #include "TfrmRoom.h"
 #include "TgSkarn.h"
+#include "WebPane.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <memory>
 
@@ -87,7 +86,7 @@ protected:
             bool found = false;
         };
         const auto answer = std::make_shared<Answer>();
-        hall->wbHall->page()->toPlainText([answer, text](const QString& page) {
+        hall->wbHall->toPlainText([answer, text](const QString& page) {
             answer->found = page.contains(text);
             answer->done = true;
         });

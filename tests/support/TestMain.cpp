@@ -3,6 +3,7 @@
 // application directory.
 
 #include "HungTestWatchdog.h"
+#include "WebPanes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 // The application object of a test program; a test program that needs the
 // client's own defines this function itself.
@@ -46,11 +46,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("TIVANO_APP_DIR"))
         qputenv("TIVANO_APP_DIR", QFile::encodeName(appDir.path() + '/'));
     QStandardPaths::setTestModeEnabled(true);
-    // The browser engine (banner, hall pages): shared GL contexts, and no
-    // sandbox when running as root.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The banner, hall and registration pages, as in the program.
+    PrepareForWebPanes();
 
     // The arguments as given, for a restart after a hung test.
     const std::vector<char*> arguments(argv, argv + argc);

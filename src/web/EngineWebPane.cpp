@@ -1,0 +1,122 @@
+// The browser module: panes over the browser engine, built into
+// libTivanoWeb.so so that the engine loads only with the first page shown.
+// Every pane shares one profile that keeps nothing on disk and the engine
+// starts with only what the platform's small pages use.
+
+#include "WebPane.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+namespace {
+
+// "room:" links are the hall's to follow; a page never loads one.
+class RefusingHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+// Hands each navigation to the pane's check first.
+class CheckedPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+    WebPane::NavigationCheck check;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return !check || check(url);
+    }
+};
+
+// Chromium's switches, added to any the user gave.
+void addEngineSwitches()
+{
+    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // Without a sandbox (as root) the zygote processes only cost memory:
+    // renderers start straight from the program.
+    if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || switches.contains("--no-sandbox"))
+        switches += " --no-zygote";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.trimmed());
+}
+
+// Once, before the engine starts.
+QWebEngineProfile* startEngine()
+{
+    // Pages are composited in software: the program loads no OpenGL driver.
+    // The engine reads the choice from here (a graphics API set in code it
+    // does not see, and it then fails on the missing OpenGL context).
+    qputenv("QT_QUICK_BACKEND", "software");
+    // Known before the engine starts, so that scripted clicks on room links
+    // reach the navigation check too.
+    QWebEngineUrlScheme room("room");
+    room.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(room);
+    addEngineSwitches();
+
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->installUrlSchemeHandler("room", new RefusingHandler(profile));
+    QWebEngineSettings* settings = profile->settings();
+    for (const auto feature :
+         {QWebEngineSettings::WebGLEnabled, QWebEngineSettings::Accelerated2dCanvasEnabled,
+          QWebEngineSettings::PluginsEnabled, QWebEngineSettings::PdfViewerEnabled,
+          QWebEngineSettings::ScreenCaptureEnabled, QWebEngineSettings::AutoLoadIconsForPage})
+        settings->setAttribute(feature, false);
+    return profile;
+}
+
+class EnginePane final : public QWebEngineView, public WebPane
+{
+public:
+    EnginePane(QWebEngineProfile* profile, QWidget* parent)
+        : QWebEngineView(parent), m_page(new CheckedPage(profile, this))
+    {
+        setPage(m_page);
+    }
+
+    QWidget* widget() override { return this; }
+    void load(const QUrl& address) override { QWebEngineView::load(address); }
+    void setHtml(const QString& html) override { QWebEngineView::setHtml(html); }
+    void stop() override { QWebEngineView::stop(); }
+    QUrl url() const override { return QWebEngineView::url(); }
+    void runJavaScript(const QString& script, std::function<void(const QVariant&)> done) override
+    {
+        if (done)
+            m_page->runJavaScript(script, done);
+        else
+            m_page->runJavaScript(script);
+    }
+    void toPlainText(std::function<void(const QString&)> done) override
+    {
+        m_page->toPlainText(done);
+    }
+    void onLoadFinished(QObject* context, std::function<void(bool)> handler) override
+    {
+        connect(this, &QWebEngineView::loadFinished, context, std::move(handler));
+    }
+    void setNavigationCheck(NavigationCheck check) override { m_page->check = std::move(check); }
+
+private:
+    CheckedPage* m_page;
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) WebPane* TivanoCreateWebPane(QWidget* parent)
+{
+    static QWebEngineProfile* const profile = startEngine();
+    return new EnginePane(profile, parent);
+}

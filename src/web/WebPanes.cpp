@@ -1,0 +1,48 @@
+#include "WebPanes.h"
+
+#include "DebugLog.h"
+#include "MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+CreateWebPaneFunction loadModule()
+{
+    const QByteArray path =
+        QFile::encodeName(QCoreApplication::applicationDirPath() + '/' + WebModuleName);
+    void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        WriteDebugLine(QStringLiteral("web pages: %1").arg(QString::fromLocal8Bit(dlerror())));
+        return nullptr;
+    }
+    return reinterpret_cast<CreateWebPaneFunction>(dlsym(module, CreateWebPaneName));
+}
+
+} // namespace
+
+void PrepareForWebPanes()
+{
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+WebPane* CreateWebPane(QWidget* parent)
+{
+    // Loaded once and kept: the engine cannot start twice in one process.
+    static const CreateWebPaneFunction create = loadModule();
+    static bool told = false;
+    if (!create && !told) {
+        told = true;
+        OpenMessage(parent, QStringLiteral("安装文件被损坏，请重新下载安装！"),
+                    QStringLiteral("错误"), QMessageBox::Critical);
+    }
+    return create ? create(parent) : nullptr;
+}
