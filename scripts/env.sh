@@ -12,6 +12,11 @@ if [[ $(id -u) -eq 0 ]]; then
   export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
 
+# ccache reuses what another checkout of the same sources compiled: paths
+# inside the tree are hashed relative to it, and not the build directory.
+export CCACHE_BASEDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export CCACHE_NOHASHDIR=1
+
 # Configures (when needed) and builds into build/. ./run.sh and ./test.sh
 # share one configuration (warnings as errors), so neither rebuilds the
 # other's tree.
