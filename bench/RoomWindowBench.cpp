@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
@@ -569,104 +570,147 @@ BENCHMARK(BM_GroupGiftToFiveHundred)
     ->UseManualTime()
     ->Iterations(BenchIterations(3));
 
-void BM_ProcessTreeMemory(benchmark::State& state)
+// How far a memory benchmark takes the program before it measures.
+enum class Stage
 {
-    if (MeasuredInOwnProcess(state, "BM_ProcessTreeMemory")) {
+    LoginDialog, // the dialog with its banner page
+    Hall,        // logged in, the hall with its page shown
+    Room         // and room 1001 with three users and 150 lines
+};
+
+// The tree's memory once the program has reached the stage from a fresh
+// start in this process (each figure is measured in a process of its own);
+// for a room, also the hall's figure just before it was entered.
+struct StageMemory
+{
+    TreeMemory atStage;
+    TreeMemory hallBeforeRoom;
+    int roomUsers = 0;
+};
+std::optional<StageMemory> reachStage(benchmark::State& state, const ServerProcess& server,
+                                      Stage stage)
+{
+    StageMemory memory;
+    Program program;
+    program.login->show();
+    QTest::qWait(1500);
+    if (stage == Stage::LoginDialog) {
+        memory.atStage = settledTreeMemory();
+        return memory;
+    }
+    if (!program.logIn(QStringLiteral("demo"))) {
+        state.SkipWithError("no login");
+        return std::nullopt;
+    }
+    // One question to the page at a time: a question per poll would pile up
+    // answers in this process and swell the very figure measured.
+    struct PageState
+    {
+        bool asked = false;
+        bool shown = false;
+    };
+    const auto page = std::make_shared<PageState>();
+    TestSupport::waitUntil(
+        [&] {
+            if (!page->asked) {
+                page->asked = true;
+                program.hall->wbHall->toPlainText([page](const QString& text) {
+                    page->shown = text.contains(QStringLiteral("演示房间"));
+                    page->asked = false;
+                });
+            }
+            return page->shown;
+        },
+        20000);
+    QTest::qWait(1500);
+    memory.hallBeforeRoom = settledTreeMemory();
+    if (stage == Stage::Hall) {
+        memory.atStage = memory.hallBeforeRoom;
+        return memory;
+    }
+    TfrmRoom* room = program.enter(1001, server.roomPort());
+    if (!room) {
+        state.SkipWithError("the room was not entered");
+        return std::nullopt;
+    }
+    // Two more users, each a tivano-peer process.
+    int entries = 0;
+    QObject::connect(&room->chat(), &RoomChat::publicHtml, [&entries] { ++entries; });
+    std::vector<std::unique_ptr<QProcess>> peers;
+    for (const int user : {10002, 10003}) {
+        auto peer = std::make_unique<QProcess>();
+        peer->start(QStringLiteral(TIVANO_PEER),
+                    {"--port", QString::number(server.roomPort()), "--user", QString::number(user),
+                     "--stay", "120"});
+        peers.push_back(std::move(peer));
+    }
+    TestSupport::waitUntil([&] { return entries >= 2; }, 15000);
+    // 150 lines as the engine delivers them; the server lets one user say
+    // only six lines in five seconds.
+    for (int i = 1; i <= 150; ++i) {
+        room->sink().OnShowMessage(Gbk::encode(chatLine(i)).constData(), 1, 1);
+        QCoreApplication::processEvents();
+    }
+    memory.atStage = settledTreeMemory();
+    memory.roomUsers = static_cast<int>(room->users().users().size());
+    for (auto& peer : peers) {
+        peer->terminate();
+        peer->waitForFinished(5000);
+    }
+    return memory;
+}
+
+void measureStage(benchmark::State& state, const char* name, Stage stage)
+{
+    if (MeasuredInOwnProcess(state, name)) {
         for (auto _ : state) {
         }
         return;
     }
     ServerProcess server(100);
-    if (!server.start()) {
+    if (!startServer(server)) {
         state.SkipWithError("the server did not start");
         return;
     }
-    TestSupport::listLobbyServers(server, {"127.0.0.1"});
-    TestSupport::pointPagesAt(server);
     for (auto _ : state) {
-        auto data = std::make_unique<TgSkarn>();
-        auto hall = std::make_unique<TfrmHall>(data->FaceList, data->imgLstNavigation, QPixmap());
-        auto login = std::make_unique<TfrmLogin>(*hall, data->resources());
-        hall->attach(*login);
-        login->show();
-        QTest::qWait(1500);
-        const TreeMemory atLogin = settledTreeMemory();
-
-        login->cbbUserID->setEditText(QStringLiteral("demo"));
-        login->edtPassword->setText(QStringLiteral("demo123"));
-        QTest::mouseClick(login->btnLogin, Qt::LeftButton);
-        if (!TestSupport::waitUntil([&] { return login->result() == QDialog::Accepted; }, 20000)) {
-            state.SkipWithError("no login");
+        const std::optional<StageMemory> memory = reachStage(state, server, stage);
+        if (!memory)
             return;
+        const TreeMemory& at = memory->atStage;
+        state.counters["client_MB"] = at.clientMb;
+        state.counters["helpers_MB"] = at.helpersMb;
+        state.counters["helpers"] = at.helpers;
+        state.counters["tree_MB"] = at.clientMb + at.helpersMb;
+        if (stage == Stage::Room) {
+            const TreeMemory& hall = memory->hallBeforeRoom;
+            state.counters["hall_tree_MB"] = hall.clientMb + hall.helpersMb;
+            state.counters["room_added_MB"] =
+                at.clientMb + at.helpersMb - hall.clientMb - hall.helpersMb;
+            state.counters["room_users"] = memory->roomUsers;
         }
-        hall->show();
-        bool pageShown = false;
-        TestSupport::waitUntil(
-            [&] {
-                hall->wbHall->toPlainText([&pageShown](const QString& text) {
-                    pageShown = text.contains(QStringLiteral("演示房间"));
-                });
-                return pageShown;
-            },
-            20000);
-        QTest::qWait(1500);
-        const TreeMemory inHall = settledTreeMemory();
-
-        hall->wbHallBeforeNavigate2(QStringLiteral("room:1001,x,%1,0").arg(server.roomPort()));
-        TfrmRoom* room = nullptr;
-        TestSupport::waitUntil(
-            [&] {
-                for (QWidget* window : QApplication::topLevelWidgets()) {
-                    if (auto* found = qobject_cast<TfrmRoom*>(window); found && found->isVisible())
-                        room = found;
-                }
-                return room != nullptr;
-            },
-            15000);
-        if (!room) {
-            state.SkipWithError("the room was not entered");
-            return;
-        }
-        // Two more users, each a tivano-peer process.
-        int entries = 0;
-        QObject::connect(&room->chat(), &RoomChat::publicHtml, [&entries] { ++entries; });
-        std::vector<std::unique_ptr<QProcess>> peers;
-        for (const int user : {10002, 10003}) {
-            auto peer = std::make_unique<QProcess>();
-            peer->start(QStringLiteral(TIVANO_PEER),
-                        {"--port", QString::number(server.roomPort()), "--user",
-                         QString::number(user), "--stay", "120"});
-            peers.push_back(std::move(peer));
-        }
-        TestSupport::waitUntil([&] { return entries >= 2; }, 15000);
-        // 150 lines as the engine delivers them; the server lets one user say
-        // only six lines in five seconds.
-        for (int i = 1; i <= 150; ++i) {
-            room->sink().OnShowMessage(Gbk::encode(chatLine(i)).constData(), 1, 1);
-            QCoreApplication::processEvents();
-        }
-        const TreeMemory inRoom = settledTreeMemory();
-
-        state.counters["login_tree_MB"] = atLogin.clientMb + atLogin.helpersMb;
-        state.counters["hall_client_MB"] = inHall.clientMb;
-        state.counters["hall_helpers_MB"] = inHall.helpersMb;
-        state.counters["hall_helpers"] = inHall.helpers;
-        state.counters["hall_tree_MB"] = inHall.clientMb + inHall.helpersMb;
-        state.counters["hall_browser_MB"] =
-            inHall.clientMb + inHall.helpersMb - atLogin.clientMb - atLogin.helpersMb;
-        state.counters["room_tree_MB"] = inRoom.clientMb + inRoom.helpersMb;
-        state.counters["room_added_MB"] =
-            inRoom.clientMb + inRoom.helpersMb - inHall.clientMb - inHall.helpersMb;
-        state.counters["room_users"] = static_cast<double>(room->users().users().size());
-        for (auto& peer : peers) {
-            peer->terminate();
-            peer->waitForFinished(5000);
-        }
-        login.reset();
-        hall.reset();
     }
 }
-BENCHMARK(BM_ProcessTreeMemory)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The proportional set size of the program's process tree at the login
+// dialog (goal: at most 120 MB), with the hall open (at most 180 MB), and
+// what a room with three users and 150 lines adds to the hall (at most 25 MB).
+void BM_TreeMemoryAtLoginDialog(benchmark::State& state)
+{
+    measureStage(state, "BM_TreeMemoryAtLoginDialog", Stage::LoginDialog);
+}
+BENCHMARK(BM_TreeMemoryAtLoginDialog)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_TreeMemoryInHall(benchmark::State& state)
+{
+    measureStage(state, "BM_TreeMemoryInHall", Stage::Hall);
+}
+BENCHMARK(BM_TreeMemoryInHall)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_TreeMemoryWithRoom(benchmark::State& state)
+{
+    measureStage(state, "BM_TreeMemoryWithRoom", Stage::Room);
+}
+BENCHMARK(BM_TreeMemoryWithRoom)->Unit(benchmark::kSecond)->Iterations(1);
 
 // A tivano-peer of the demo installation in room 1001 on a microphone of the
 // mode, publishing the test pattern and the tone for two minutes.
