@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +35,10 @@ TfrmWbRegist::TfrmWbRegist(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     if (wbRgst)
         layout->addWidget(wbRgst->widget());
+    // Esc while the page has the keyboard: the page keeps the key to itself,
+    // so the window takes it first.
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    connect(escape, &QShortcut::activated, this, &TfrmWbRegist::reject);
 }
 
 QString TfrmWbRegist::address() const

@@ -44,6 +44,9 @@ protected:
 void addEngineSwitches()
 {
     QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    // The pages come from the platform's own site: its views (the banner and
+    // registration, open together) share one renderer.
+    switches += " --process-per-site";
     // Without a sandbox (as root) the zygote processes only cost memory:
     // renderers start straight from the program.
     if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || switches.contains("--no-sandbox"))

@@ -237,26 +237,40 @@ TEST_F(HallEndToEnd, RegistrationPageCreatesAnAccountThatLogsIn)
 
 TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
 {
-    QString account;
-    QString password;
-    auto* registration = new TfrmWbRegist(login.get());
-    registration->SetCallback([&](const QString& a, const QString& p) {
-        account = a;
-        password = p;
-    });
-    bool loaded = false;
-    registration->wbRgst->onLoadFinished(registration, [&](bool) { loaded = true; });
-    registration->wbRgst->setHtml("<p id='Account'>10099</p><p name='LogonPassword'>abc123</p>");
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, 15000));
-    registration->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(registration));
-    QPointer<TfrmWbRegist> alive(registration);
-    QTest::keyClick(registration, Qt::Key_Escape);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !account.isEmpty(); }, 15000));
-    EXPECT_EQ(account, "10099");
-    EXPECT_EQ(password, "abc123");
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return alive.isNull(); }, 5000))
-        << "the window frees itself";
+    // Esc on the window, and Esc while the page has the keyboard (the page
+    // leaves the key to the window).
+    for (const bool inPage : {false, true}) {
+        SCOPED_TRACE(inPage ? "in the page" : "on the window");
+        QString account;
+        QString password;
+        auto* registration = new TfrmWbRegist(login.get());
+        registration->SetCallback([&](const QString& a, const QString& p) {
+            account = a;
+            password = p;
+        });
+        bool loaded = false;
+        registration->wbRgst->onLoadFinished(registration, [&](bool) { loaded = true; });
+        registration->wbRgst->setHtml(
+            "<p id='Account'>10099</p><p name='LogonPassword'>abc123</p>");
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return loaded; }, 15000));
+        registration->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(registration));
+        QPointer<TfrmWbRegist> alive(registration);
+        QWidget* target = registration;
+        if (inPage) {
+            registration->activateWindow();
+            registration->wbRgst->widget()->setFocus();
+            ASSERT_TRUE(TestSupport::waitUntil(
+                [&] { return QApplication::focusWidget() != nullptr; }, 5000));
+            target = QApplication::focusWidget();
+        }
+        QTest::keyClick(target, Qt::Key_Escape);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !account.isEmpty(); }, 15000));
+        EXPECT_EQ(account, "10099");
+        EXPECT_EQ(password, "abc123");
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return alive.isNull(); }, 5000))
+            << "the window frees itself";
+    }
 }
 
 TEST_F(HallEndToEnd, StaffAreAskedAboutHiddenEntryUntilTheySkipIt)
