@@ -53,6 +53,7 @@ int main(int argc, char* argv[])
     PrepareForWebPanes();
 
     TivanoApplication application(argc, argv);
+    FinishPreparingForWebPanes();
     WriteDebugLine(QStringLiteral("start: application object"));
     // The room engine's own windows belong to this application while it runs.
     SetApplication(&application);

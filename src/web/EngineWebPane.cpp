@@ -5,6 +5,7 @@
 
 #include "WebPane.h"
 
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -58,9 +59,7 @@ void addEngineSwitches()
 QWebEngineProfile* startEngine()
 {
     // Pages are composited in software: the program loads no OpenGL driver.
-    // The engine reads the choice from here (a graphics API set in code it
-    // does not see, and it then fails on the missing OpenGL context).
-    qputenv("QT_QUICK_BACKEND", "software");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Known before the engine starts, so that scripted clicks on room links
     // reach the navigation check too.
     QWebEngineUrlScheme room("room");

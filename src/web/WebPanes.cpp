@@ -23,15 +23,27 @@ CreateWebPaneFunction loadModule()
     return reinterpret_cast<CreateWebPaneFunction>(dlsym(module, CreateWebPaneName));
 }
 
+// Set here rather than by the user: undone once the application object exists.
+bool noOpenGlSetHere = false;
+
 } // namespace
 
 void PrepareForWebPanes()
 {
-    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+        noOpenGlSetHere = true;
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+void FinishPreparingForWebPanes()
+{
+    if (noOpenGlSetHere)
+        qunsetenv("QT_XCB_GL_INTEGRATION");
+    noOpenGlSetHere = false;
 }
 
 WebPane* CreateWebPane(QWidget* parent)

@@ -16,6 +16,9 @@ inline constexpr const char* WebModuleName = "libTivanoWeb.so";
 // context, which is then made invalid at no cost; and as root the engine's
 // sandbox is off, since the engine refuses it.
 void PrepareForWebPanes();
+// Called once the application object exists, which has read the choice of no
+// OpenGL: programs the client starts keep theirs.
+void FinishPreparingForWebPanes();
 
 // A new pane, a child of parent; nullptr when the module cannot be loaded
 // (the reason goes to the debug log; the user is told once).
