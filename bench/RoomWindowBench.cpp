@@ -593,6 +593,16 @@ std::optional<StageMemory> reachStage(benchmark::State& state, const ServerProce
     StageMemory memory;
     Program program;
     program.login->show();
+    // The banner's page on show, as a user sees it.
+    if (!TestSupport::waitUntil(
+            [&] {
+                return program.login->wbLoginBar &&
+                       program.login->wbLoginBar->widget()->isVisible();
+            },
+            20000)) {
+        state.SkipWithError("the banner page never showed");
+        return std::nullopt;
+    }
     QTest::qWait(1500);
     if (stage == Stage::LoginDialog) {
         memory.atStage = settledTreeMemory();
@@ -610,7 +620,11 @@ std::optional<StageMemory> reachStage(benchmark::State& state, const ServerProce
         bool shown = false;
     };
     const auto page = std::make_shared<PageState>();
-    TestSupport::waitUntil(
+    if (!program.hall->wbHall) {
+        state.SkipWithError("no hall page");
+        return std::nullopt;
+    }
+    const bool shown = TestSupport::waitUntil(
         [&] {
             if (!page->asked) {
                 page->asked = true;
@@ -622,6 +636,10 @@ std::optional<StageMemory> reachStage(benchmark::State& state, const ServerProce
             return page->shown;
         },
         20000);
+    if (!shown) {
+        state.SkipWithError("the hall page never showed its rooms");
+        return std::nullopt;
+    }
     QTest::qWait(1500);
     memory.hallBeforeRoom = settledTreeMemory();
     if (stage == Stage::Hall) {
@@ -644,7 +662,10 @@ std::optional<StageMemory> reachStage(benchmark::State& state, const ServerProce
                      "--stay", "120"});
         peers.push_back(std::move(peer));
     }
-    TestSupport::waitUntil([&] { return entries >= 2; }, 15000);
+    if (!TestSupport::waitUntil([&] { return entries >= 2; }, 15000)) {
+        state.SkipWithError("the two other users did not enter");
+        return std::nullopt;
+    }
     // 150 lines as the engine delivers them; the server lets one user say
     // only six lines in five seconds.
     for (int i = 1; i <= 150; ++i) {
@@ -846,6 +867,7 @@ int main(int argc, char** argv)
     qputenv("TIVANO_SERVER", TIVANO_SERVER);
     PrepareForWebPanes();
     QApplication application(argc, argv);
+    FinishPreparingForWebPanes(); // the programs it starts get the environment as given
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (!TestSupport::installDist())
         return 1;

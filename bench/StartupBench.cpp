@@ -120,5 +120,6 @@ int main(int argc, char** argv)
     qputenv("TIVANO_APP_DIR", TIVANO_DIST_DIR);
     PrepareForWebPanes();
     QApplication application(argc, argv);
+    FinishPreparingForWebPanes(); // the programs it starts get the environment as given
     return RunBenchmarks(argc, argv);
 }

@@ -68,8 +68,7 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
     m_session = std::make_unique<HallSession>(m_veltrix.socket());
     m_session->setOwnVersion(OwnVersion(ProgramVersionText()));
     if (!m_session->ReadLobbyServers())
-        ShowMessage(this, QStringLiteral("安装文件被损坏，请重新下载安装！"),
-                    QStringLiteral("错误"), QMessageBox::Critical);
+        ShowMessage(this, DamagedInstallationText, QStringLiteral("错误"), QMessageBox::Critical);
     connect(m_session.get(), &HallSession::loginAccepted, this, &TfrmHall::showAccount);
 
     // Top panel: the account and the tool buttons.
@@ -195,8 +194,11 @@ TfrmHall::TfrmHall(const ImageList& faces, const ImageList& areas, const QPixmap
 void TfrmHall::createHallView()
 {
     wbHall = CreateWebPane(this);
-    if (!wbHall)
+    if (!wbHall) {
+        // The page's place stays, empty.
+        m_body->addStretch(1);
         return;
+    }
     wbHall->widget()->setContextMenuPolicy(Qt::NoContextMenu);
     // Every navigation of the hall pages goes to the hall first.
     wbHall->setNavigationCheck(
@@ -279,8 +281,10 @@ void TfrmHall::ShowStartPage()
 void TfrmHall::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!wbHall)
+    if (!m_pageAreaMade) {
+        m_pageAreaMade = true;
         createHallView();
+    }
     if (!m_hint)
         m_hint = new TfrmLoginHint(m_hintPicture, this);
     m_navigation->Start(GetConstText(DeployConst::NavigationData));

@@ -139,8 +139,9 @@ private:
     TfrmRoom* openRoom(int32_t roomNumber) const;
     RoomEntry m_entry;
     QHBoxLayout* m_body = nullptr;
-    QUrl m_pendingPage;         // loaded once the hall pages exist
-    bool m_searchTyped = false; // the search box holds the user's text, not the placeholder
+    QUrl m_pendingPage;          // loaded once the hall pages exist
+    bool m_pageAreaMade = false; // the hall pages' view, or its empty place
+    bool m_searchTyped = false;  // the search box holds the user's text, not the placeholder
     QString m_debugRoomAddress;
     TfrmNetChoose* m_netChoose = nullptr;
     TfrmHideLogon* m_hideLogon = nullptr;

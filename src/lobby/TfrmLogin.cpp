@@ -177,26 +177,30 @@ void TfrmLogin::loadBanner()
     wbLoginBar = CreateWebPane(this);
     if (!wbLoginBar)
         return;
-    QWidget* view = wbLoginBar->widget();
+    // The pane itself, not the member: the member is cleared at login while
+    // the view is only about to go.
+    WebPane* pane = wbLoginBar;
+    QWidget* view = pane->widget();
     view->setContextMenuPolicy(Qt::NoContextMenu);
     view->resize(1, 1);
     view->hide();
-    wbLoginBar->onLoadFinished(this, [this, view](bool ok) {
+    pane->onLoadFinished(this, [this, pane, view](bool ok) {
         if (!ok)
             return;
         // Shown only when the page holds the element "successed" (by id, then by name).
-        wbLoginBar->runJavaScript(QStringLiteral("!!(document.getElementById('successed') || "
-                                                 "document.getElementsByName('successed').length)"),
-                                  [this, view](const QVariant& found) {
-                                      if (!found.toBool())
-                                          return;
-                                      // The picture gives way; its place in the layout stays.
-                                      m_bar->stop();
-                                      imgLoginbar->clear();
-                                      view->setGeometry(imgLoginbar->geometry());
-                                      view->raise();
-                                      view->show();
-                                  });
+        pane->runJavaScript(QStringLiteral("!!(document.getElementById('successed') || "
+                                           "document.getElementsByName('successed').length)"),
+                            [this, view](const QVariant& found) {
+                                // Not there, or the page went before it answered (no value).
+                                if (!found.toBool())
+                                    return;
+                                // The picture gives way; its place in the layout stays.
+                                m_bar->stop();
+                                imgLoginbar->clear();
+                                view->setGeometry(imgLoginbar->geometry());
+                                view->raise();
+                                view->show();
+                            });
     });
     wbLoginBar->load(QUrl(address));
 }

@@ -114,15 +114,17 @@ void TfrmWbRegist::finish()
     m_reading = true;
     if (!wbRgst)
         return finishWith(QString(), QString());
+    // The script always answers a text; no value means the page is going
+    // with the window, and nothing is left to hand over.
     const QPointer<TfrmWbRegist> self(this);
     wbRgst->runJavaScript(QString::fromLatin1(ReadTexts) + "(['Label1', 'Account'])",
                           [self](const QVariant& account) {
-                              if (!self)
+                              if (!self || !account.isValid())
                                   return;
                               self->wbRgst->runJavaScript(
                                   QString::fromLatin1(ReadTexts) + "(['Label2', 'LogonPassword'])",
                                   [self, account](const QVariant& password) {
-                                      if (self)
+                                      if (self && password.isValid())
                                           self->finishWith(account.toString().trimmed(),
                                                            password.toString().trimmed());
                                   });

@@ -41,18 +41,22 @@ protected:
     }
 };
 
-// Chromium's switches, added to any the user gave.
-void addEngineSwitches()
+// Chromium's switches, added to any the user gave; the engine reads them as
+// it starts. Returns the user's own, for programs started later.
+QByteArray addEngineSwitches()
 {
-    QByteArray switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QByteArray switches = given;
     // The pages come from the platform's own site: its views (the banner and
     // registration, open together) share one renderer.
     switches += " --process-per-site";
     // Without a sandbox (as root) the zygote processes only cost memory:
     // renderers start straight from the program.
-    if (qgetenv("QTWEBENGINE_DISABLE_SANDBOX") == "1" || switches.contains("--no-sandbox"))
+    if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+        switches.contains("--no-sandbox"))
         switches += " --no-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.trimmed());
+    return given;
 }
 
 // Once, before the engine starts.
@@ -65,17 +69,22 @@ QWebEngineProfile* startEngine()
     QWebEngineUrlScheme room("room");
     room.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(room);
-    addEngineSwitches();
+    const QByteArray userSwitches = addEngineSwitches();
 
+    // The default profile keeps nothing on disk (its cache and cookies live
+    // in memory); the engine starts with it.
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    if (userSwitches.isNull())
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    else
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", userSwitches);
     profile->installUrlSchemeHandler("room", new RefusingHandler(profile));
+    // What the platform's pages never use and the engine would otherwise
+    // offer: WebGL, the built-in PDF viewer, fetching page icons.
     QWebEngineSettings* settings = profile->settings();
     for (const auto feature :
          {QWebEngineSettings::WebGLEnabled, QWebEngineSettings::Accelerated2dCanvasEnabled,
-          QWebEngineSettings::PluginsEnabled, QWebEngineSettings::PdfViewerEnabled,
-          QWebEngineSettings::ScreenCaptureEnabled, QWebEngineSettings::AutoLoadIconsForPage})
+          QWebEngineSettings::PdfViewerEnabled, QWebEngineSettings::AutoLoadIconsForPage})
         settings->setAttribute(feature, false);
     return profile;
 }

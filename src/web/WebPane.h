@@ -26,7 +26,8 @@ public:
     virtual void setHtml(const QString& html) = 0;
     virtual void stop() = 0;
     virtual QUrl url() const = 0;
-    // The script's result reaches done (when given) later, on this thread.
+    // The script's result reaches done (when given) later, on this thread; a
+    // pane that goes first answers with no value (an invalid QVariant).
     virtual void runJavaScript(const QString& script,
                                std::function<void(const QVariant& result)> done = {}) = 0;
     virtual void toPlainText(std::function<void(const QString& text)> done) = 0;

@@ -20,7 +20,10 @@ CreateWebPaneFunction loadModule()
         WriteDebugLine(QStringLiteral("web pages: %1").arg(QString::fromLocal8Bit(dlerror())));
         return nullptr;
     }
-    return reinterpret_cast<CreateWebPaneFunction>(dlsym(module, CreateWebPaneName));
+    const auto create = reinterpret_cast<CreateWebPaneFunction>(dlsym(module, CreateWebPaneName));
+    if (!create)
+        WriteDebugLine(QStringLiteral("web pages: %1").arg(QString::fromLocal8Bit(dlerror())));
+    return create;
 }
 
 // Set here rather than by the user: undone once the application object exists.
@@ -53,8 +56,9 @@ WebPane* CreateWebPane(QWidget* parent)
     static bool told = false;
     if (!create && !told) {
         told = true;
-        OpenMessage(parent, QStringLiteral("安装文件被损坏，请重新下载安装！"),
-                    QStringLiteral("错误"), QMessageBox::Critical);
+        // A window of its own: the window asking may close at once without a page.
+        OpenMessage(nullptr, DamagedInstallationText, QStringLiteral("错误"),
+                    QMessageBox::Critical);
     }
     return create ? create(parent) : nullptr;
 }

@@ -9,6 +9,9 @@
 
 class QWidget;
 
+// The text for a program file that is missing or cannot be read.
+inline const QString DamagedInstallationText = QStringLiteral("安装文件被损坏，请重新下载安装！");
+
 void ShowMessage(QWidget* parent, const QString& text, const QString& caption,
                  QMessageBox::Icon icon);
 

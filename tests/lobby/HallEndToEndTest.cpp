@@ -71,6 +71,21 @@ TEST_F(HallEndToEnd, ShowsTheNavigationListAndTheHallPage)
     EXPECT_TRUE(hall->wbHall->url().query().contains("UserID=10001"));
 }
 
+TEST_F(HallEndToEnd, TheBannerPageTakesThePicturesPlaceAndGoesAtLogin)
+{
+    // The platform's banner holds "successed": its page is shown where the picture was.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return login->wbLoginBar && login->wbLoginBar->widget()->isVisible(); }, 15000));
+    QWidget* view = login->wbLoginBar->widget();
+    EXPECT_EQ(view->geometry(), login->imgLoginbar->geometry());
+    EXPECT_TRUE(login->imgLoginbar->pixmap().isNull());
+    const QPointer<QWidget> banner(view);
+    logIn("demo");
+    EXPECT_EQ(login->wbLoginBar, nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return banner.isNull(); }, 5000))
+        << "the banner's page is freed";
+}
+
 TEST_F(HallEndToEnd, RoomLinksReachTheRoomRules)
 {
     logIn("demo");
@@ -260,8 +275,13 @@ TEST_F(HallEndToEnd, EscInTheRegistrationWindowStillReadsThePage)
         if (inPage) {
             registration->activateWindow();
             registration->wbRgst->widget()->setFocus();
+            QWidget* view = registration->wbRgst->widget();
             ASSERT_TRUE(TestSupport::waitUntil(
-                [&] { return QApplication::focusWidget() != nullptr; }, 5000));
+                [&] {
+                    QWidget* focus = QApplication::focusWidget();
+                    return focus && (focus == view || view->isAncestorOf(focus));
+                },
+                5000));
             target = QApplication::focusWidget();
         }
         QTest::keyClick(target, Qt::Key_Escape);

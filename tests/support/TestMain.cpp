@@ -52,6 +52,7 @@ int main(int argc, char* argv[])
     // The arguments as given, for a restart after a hung test.
     const std::vector<char*> arguments(argv, argv + argc);
     const std::unique_ptr<QApplication> application = makeTestApplication(argc, argv);
+    FinishPreparingForWebPanes();
     ::testing::InitGoogleTest(&argc, argv);
     HungTestWatchdog::Install(static_cast<int>(arguments.size()),
                               const_cast<char**>(arguments.data()));
