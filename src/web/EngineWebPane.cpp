@@ -41,12 +41,9 @@ protected:
     }
 };
 
-// Chromium's switches, added to any the user gave; the engine reads them as
-// it starts. Returns the user's own, for programs started later.
-QByteArray addEngineSwitches()
+// Chromium's switches: the user's own, and ours.
+QByteArray engineSwitches(QByteArray switches)
 {
-    const QByteArray given = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    QByteArray switches = given;
     // The pages come from the platform's own site: its views (the banner and
     // registration, open together) share one renderer.
     switches += " --process-per-site";
@@ -55,8 +52,7 @@ QByteArray addEngineSwitches()
     if (qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
         switches.contains("--no-sandbox"))
         switches += " --no-zygote";
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", switches.trimmed());
-    return given;
+    return switches.trimmed();
 }
 
 // Once, before the engine starts.
@@ -69,10 +65,12 @@ QWebEngineProfile* startEngine()
     QWebEngineUrlScheme room("room");
     room.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(room);
-    const QByteArray userSwitches = addEngineSwitches();
-
+    // The engine reads its switches as it starts, with the default profile;
+    // programs started later get the user's own back.
+    const QByteArray userSwitches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", engineSwitches(userSwitches));
     // The default profile keeps nothing on disk (its cache and cookies live
-    // in memory); the engine starts with it.
+    // in memory).
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     if (userSwitches.isNull())
         qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");

@@ -2,9 +2,9 @@
 
 #include "DebugLog.h"
 #include "MessageBoxes.h"
+#include "PlatformLibrary.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,13 +13,9 @@ namespace {
 
 CreateWebPaneFunction loadModule()
 {
-    const QByteArray path =
-        QFile::encodeName(QCoreApplication::applicationDirPath() + '/' + WebModuleName);
-    void* module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        WriteDebugLine(QStringLiteral("web pages: %1").arg(QString::fromLocal8Bit(dlerror())));
+    void* module = OpenPlatformLibrary(WebModuleName, "web pages");
+    if (!module)
         return nullptr;
-    }
     const auto create = reinterpret_cast<CreateWebPaneFunction>(dlsym(module, CreateWebPaneName));
     if (!create)
         WriteDebugLine(QStringLiteral("web pages: %1").arg(QString::fromLocal8Bit(dlerror())));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Loads the browser module (libTivanoWeb.so, beside the program) at the first
+// Loads the browser module (libTivanoWeb.so, from the installation folder) at the first
 // pane asked for: the browser engine, its libraries and its helper processes
 // stay out of the program until a page is shown.
 
